@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the library, the simulator and the tests in the debug, release and
+# sanitizer configurations, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+
+build_and_test() {
+  local dir=$1; shift
+  cmake -S . -B "build/$dir" -G Ninja "$@" >/dev/null
+  cmake --build "build/$dir" -j "$jobs"
+  ctest --test-dir "build/$dir" -j "$jobs" --output-on-failure
+}
+
+build_and_test debug -DCMAKE_BUILD_TYPE=Debug
+build_and_test release -DCMAKE_BUILD_TYPE=Release
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELDRAVO_SANITIZE=ON

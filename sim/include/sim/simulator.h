@@ -1,0 +1,204 @@
+// The simulated platform and board behind the library.
+//
+// The simulator implements the Windows services the library calls (device
+// setup, kernel, message boxes, driver store) and plays the board's driver
+// and firmware behind DeviceIoControl. Tests and tools steer it through this
+// control API; a host program that never calls it gets the default state.
+//
+// Default state (also after reset()):
+//   * one present board interface under each of the two board classes
+//     (kDebugBoardClass, kReleaseBoardClass) at member index 0, so either
+//     build of the library finds it; its path names the class;
+//   * one I2C target at address word 0xA003 (hardware address 0xA0 and
+//     device address 3, what an open sets up by default), all registers 0;
+//   * ports, buffer and SPI registers 0; no faults planned; no INF placed.
+//
+// The board (what the firmware does with each request code; the library
+// relies only on the replies):
+//   VR_SET_I2C_HW_ADDRESS  value = hw address, stored; reply 1 byte 0.
+//   VR_I2C_READ_BYTE       value = I2C address word (selects the target and
+//                          latches its device address), index = register;
+//                          reply the byte register.
+//   VR_I2C_WRITE_BYTE      value = hw address byte << 8 | data; the target is
+//                          that hw byte with the latched device address
+//                          (3 until a request carried another); reply 1 byte 0.
+//   VR_I2C_WORD_SETUP      value = I2C address word: selects the target of the
+//                          following word requests and latches its device
+//                          address; reply 1 byte 0 when asked.
+//   VR_I2C_WRITE_WORD      value = word, index = register of the selected
+//                          target's 16-bit register space; no reply.
+//   VR_I2C_READ_WORD       value = I2C address word, index = 16-bit register;
+//                          reply 2 bytes, little-endian.
+//   VR_PORT_WRITE/READ     index = port (65536 byte ports), value = byte.
+//   VR_BUFFER_WRITE_WORD   index = position in the 65536-word buffer, value = word.
+//   VR_BUFFER_READ_WORD    index = position; reply 2 bytes, little-endian.
+//   VR_I2C_WRITE_FROM_BUFFER  value = I2C address word; index high byte =
+//                          first byte register, low byte = count (0 means 256):
+//                          registers first.. get the low bytes of buffer words 0..
+//   VR_I2C_READ_TO_BUFFER  the same move the other way: buffer words 0.. get
+//                          registers first.. (zero-extended).
+//   VR_SPI_WRITE_DWORD     the 32-bit word: bits 4-15 register (12 bits), bits
+//                          0-3 ignored, bits 16-31 data; the register becomes the data.
+//   VR_SPI_READ_DWORD      value = register << 4 | 0xE; reply the register's
+//                          32-bit value, little-endian.
+// A request naming an I2C target that does not exist is not acknowledged:
+// the exchange fails with ERROR_GEN_FAILURE. An unknown request code fails
+// with ERROR_INVALID_FUNCTION. Registers wrap at 0xFFFF / 0xFF / 0xFFF.
+//
+// Platform checks, as Windows makes them: cbSize of the interface record and
+// of the detail record (ERROR_INVALID_USER_BUFFER otherwise), handles and
+// sets (ERROR_INVALID_HANDLE), the control code (ERROR_INVALID_FUNCTION),
+// the input length 6 (ERROR_INVALID_PARAMETER). Successful calls leave the
+// last-error code as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace sim {
+
+extern const GUID kDebugBoardClass;    // {00873FE0-61A9-11D2-AB5F-01C150B2738C}
+extern const GUID kReleaseBoardClass;  // {00873FE0-61A9-11D2-AB5F-01C250B27370}
+
+bool sameGuid(const GUID& a, const GUID& b);
+std::string guidText(const GUID& guid);  // "{00873FE0-61A9-...}"
+
+// ---- State ---------------------------------------------------------------
+
+// Back to the default state: records, counters and faults cleared. Handles
+// and sets still open are forgotten (and no longer count as leaks).
+void reset();
+
+// ---- Device setup ----------------------------------------------------------
+
+struct InterfaceSpec {
+    std::string devicePath;
+    bool present = true;         // listed by a DIGCF_PRESENT scan
+    bool detailReadable = true;  // false: the filling detail call fails
+    DWORD detailError = ERROR_GEN_FAILURE;
+    bool opens = true;           // false: CreateFileA fails
+    DWORD openError = ERROR_ACCESS_DENIED;
+    DWORD enumError = 0;         // nonzero: enumerating this member fails with it
+    // Nonzero: the size query answers this instead of the record's true size.
+    DWORD reportedDetailSize = 0;
+};
+
+// The member list of a class; replaces what the class had.
+void setInterfaces(const GUID& interfaceClass, std::vector<InterfaceSpec> interfaces);
+// No interface under any class.
+void clearInterfaces();
+// Nonzero: indexes past the class's list fail with this code instead of
+// ERROR_NO_MORE_ITEMS, so a scan never meets the end of the list.
+void setEndlessEnumError(const GUID& interfaceClass, DWORD code);
+// Nonzero: SetupDiGetClassDevsA fails with this code.
+void failGetClassDevs(DWORD code);
+
+// A plausible device path for a board interface of the class.
+std::string boardDevicePath(const GUID& interfaceClass, unsigned instance = 0);
+
+// ---- Driver store ----------------------------------------------------------
+
+// SetupCopyOEMInfA succeeds for this INF path (as given, byte for byte).
+void placeInf(const std::string& infPath);
+// Nonzero: every SetupCopyOEMInfA fails with this code, placed INFs or not.
+void failCopyOemInf(DWORD code);
+
+// ---- Kernel faults ---------------------------------------------------------
+
+// The nth exchange since reset (1-based) fails with the error.
+void failExchange(unsigned nth, DWORD error = ERROR_GEN_FAILURE);
+// The nth exchange since reset succeeds but delivers only `delivered` bytes.
+void shortenExchange(unsigned nth, DWORD delivered);
+
+// ---- Board contents --------------------------------------------------------
+
+void addI2cTarget(uint16_t addressWord);
+void removeI2cTargets();
+bool hasI2cTarget(uint16_t addressWord);
+uint8_t i2cByte(uint16_t addressWord, uint16_t reg);
+void setI2cByte(uint16_t addressWord, uint16_t reg, uint8_t value);
+uint16_t i2cWord(uint16_t addressWord, uint16_t reg);
+void setI2cWord(uint16_t addressWord, uint16_t reg, uint16_t value);
+uint16_t lastHwAddress();  // the value of the last VR_SET_I2C_HW_ADDRESS
+uint8_t port(uint16_t number);
+void setPort(uint16_t number, uint8_t value);
+uint16_t bufferWord(uint16_t position);
+void setBufferWord(uint16_t position, uint16_t value);
+uint32_t spiRegister(uint16_t number);
+void setSpiRegister(uint16_t number, uint32_t value);
+
+// ---- Records ---------------------------------------------------------------
+
+struct ExchangeRecord {
+    HANDLE handle;
+    DWORD code;
+    uint8_t input[6];  // the first 6 bytes of the input (zeros past inputLength)
+    DWORD inputLength;
+    DWORD outputLength;
+    bool outputBufferPassed;
+    bool bytesReturnedPassed;
+    bool overlappedPassed;
+    bool succeeded;
+    DWORD bytesReturned;
+};
+
+struct ClassDevsRecord {
+    GUID classGuid;
+    bool enumeratorPassed;
+    bool parentPassed;
+    DWORD flags;
+};
+
+struct CreateFileRecord {
+    std::string path;
+    DWORD access;
+    DWORD shareMode;
+    bool securityPassed;
+    DWORD disposition;
+    DWORD flags;
+    bool templatePassed;
+};
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT flags;
+};
+
+struct CopyOemInfRecord {
+    std::string sourceInf;  // "(null)" was never passed: null pointers are flagged below
+    bool sourceInfPassed;
+    std::string mediaLocation;
+    bool mediaLocationPassed;
+    DWORD mediaType;
+    DWORD copyStyle;
+    bool destinationPassed;
+    DWORD destinationSize;
+    bool requiredSizePassed;
+    bool componentPassed;
+};
+
+const std::vector<ExchangeRecord>& exchanges();
+const std::vector<ClassDevsRecord>& classDevsCalls();
+const std::vector<CreateFileRecord>& createFileCalls();
+const std::vector<MessageBoxRecord>& messageBoxes();
+const std::vector<CopyOemInfRecord>& copyOemInfCalls();
+// Member indexes asked of SetupDiEnumDeviceInterfaces, in order.
+const std::vector<DWORD>& enumeratedIndexes();
+// Every platform call by name, in order ("SetupDiEnumDeviceInterfaces", ...).
+const std::vector<std::string>& callLog();
+// Calls that broke the platform's contract (a wrong cbSize, an unknown
+// handle, ...), described; empty when the library used the platform right.
+const std::vector<std::string>& misuses();
+unsigned closeHandleCalls();
+
+// ---- Leaks -----------------------------------------------------------------
+
+size_t openHandleCount();         // board handles CreateFileA gave and nobody closed
+size_t liveDeviceInfoSetCount();  // sets created and not destroyed
+
+}  // namespace sim

@@ -1,0 +1,27 @@
+// The driver store: INF pre-installation succeeds for INFs a test placed.
+#include "sim/entry_points.h"
+#include "state.h"
+
+extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSourceMediaLocation,
+                                           DWORD OEMSourceMediaType, DWORD CopyStyle,
+                                           PSTR DestinationInfFileName,
+                                           DWORD DestinationInfFileNameSize, PDWORD RequiredSize,
+                                           PSTR* DestinationInfFileNameComponent) {
+    sim::State& s = sim::state();
+    s.callLog.push_back("SetupCopyOEMInfA");
+    s.copyOemInfCalls.push_back({SourceInfFileName ? SourceInfFileName : "",
+                                 SourceInfFileName != nullptr,
+                                 OEMSourceMediaLocation ? OEMSourceMediaLocation : "",
+                                 OEMSourceMediaLocation != nullptr, OEMSourceMediaType, CopyStyle,
+                                 DestinationInfFileName != nullptr, DestinationInfFileNameSize,
+                                 RequiredSize != nullptr, DestinationInfFileNameComponent != nullptr});
+    if (s.copyOemInfError) {
+        SetLastError(s.copyOemInfError);
+        return FALSE;
+    }
+    if (SourceInfFileName == nullptr || s.placedInfs.count(SourceInfFileName) == 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,107 @@
+// Kernel services: board handles and the device-control call that carries
+// vendor requests to the simulated board.
+#include <cstring>
+
+#include "sim/entry_points.h"
+#include "state.h"
+
+using namespace sim;
+
+namespace {
+
+constexpr DWORD kVendorRequestCode = 0x0022000C;
+
+const InterfaceSpec* findPresentInterface(const char* path) {
+    for (const ClassEntry& entry : state().classes)
+        for (const InterfaceSpec& member : entry.interfaces)
+            if (member.present && member.devicePath == path) return &member;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+HANDLE WINAPI simCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                             LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                             DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
+                             HANDLE hTemplateFile) {
+    State& s = state();
+    s.callLog.push_back("CreateFileA");
+    s.createFileCalls.push_back({lpFileName ? lpFileName : "", dwDesiredAccess, dwShareMode,
+                                 lpSecurityAttributes != nullptr, dwCreationDisposition,
+                                 dwFlagsAndAttributes, hTemplateFile != nullptr});
+    const InterfaceSpec* member = lpFileName ? findPresentInterface(lpFileName) : nullptr;
+    if (member == nullptr) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!member->opens) {
+        SetLastError(member->openError);
+        return INVALID_HANDLE_VALUE;
+    }
+    const uintptr_t key = s.nextHandle;
+    s.nextHandle += 4;
+    s.boardHandles.insert(key);
+    return reinterpret_cast<HANDLE>(key);
+}
+
+BOOL WINAPI simCloseHandle(HANDLE hObject) {
+    State& s = state();
+    s.callLog.push_back("CloseHandle");
+    ++s.closeHandleCalls;
+    if (s.boardHandles.erase(reinterpret_cast<uintptr_t>(hObject)) == 0) {
+        s.misuses.push_back("CloseHandle of a handle that is not open");
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer,
+                               DWORD nInBufferSize, LPVOID lpOutBuffer, DWORD nOutBufferSize,
+                               LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
+    State& s = state();
+    s.callLog.push_back("DeviceIoControl");
+    ExchangeRecord record{};
+    record.handle = hDevice;
+    record.code = dwIoControlCode;
+    if (lpInBuffer) std::memcpy(record.input, lpInBuffer, nInBufferSize < 6 ? nInBufferSize : 6);
+    record.inputLength = nInBufferSize;
+    record.outputLength = nOutBufferSize;
+    record.outputBufferPassed = lpOutBuffer != nullptr;
+    record.bytesReturnedPassed = lpBytesReturned != nullptr;
+    record.overlappedPassed = lpOverlapped != nullptr;
+    s.exchanges.push_back(record);
+    const unsigned number = static_cast<unsigned>(s.exchanges.size());
+
+    auto finish = [&](bool ok, DWORD error, DWORD returned) -> BOOL {
+        ExchangeRecord& done = s.exchanges.back();
+        done.succeeded = ok;
+        done.bytesReturned = returned;
+        if (lpBytesReturned) *lpBytesReturned = returned;
+        if (!ok) SetLastError(error);
+        return ok ? TRUE : FALSE;
+    };
+
+    if (s.boardHandles.count(reinterpret_cast<uintptr_t>(hDevice)) == 0)
+        return finish(false, ERROR_INVALID_HANDLE, 0);
+    if (dwIoControlCode != kVendorRequestCode) return finish(false, ERROR_INVALID_FUNCTION, 0);
+    if (lpInBuffer == nullptr || nInBufferSize != 6 || (nOutBufferSize && !lpOutBuffer))
+        return finish(false, ERROR_INVALID_PARAMETER, 0);
+
+    const auto fault = s.exchangeFaults.find(number);
+    if (fault != s.exchangeFaults.end() && fault->second.fail)
+        return finish(false, fault->second.error, 0);
+
+    const BoardReply reply = runVendorRequest(s.board, static_cast<const uint8_t*>(lpInBuffer));
+    if (!reply.ok) return finish(false, reply.error, 0);
+
+    DWORD returned = reply.length < nOutBufferSize ? reply.length : nOutBufferSize;
+    if (fault != s.exchangeFaults.end() && fault->second.shorten && fault->second.delivered < returned)
+        returned = fault->second.delivered;
+    if (returned) std::memcpy(lpOutBuffer, reply.bytes, returned);
+    return finish(true, 0, returned);
+}
+
+}  // extern "C"

@@ -1,0 +1,136 @@
+// The simulator's state and the control API that sets and reads it.
+#include "state.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace sim {
+
+const GUID kDebugBoardClass = {
+    0x00873FE0, 0x61A9, 0x11D2, {0xAB, 0x5F, 0x01, 0xC1, 0x50, 0xB2, 0x73, 0x8C}};
+const GUID kReleaseBoardClass = {
+    0x00873FE0, 0x61A9, 0x11D2, {0xAB, 0x5F, 0x01, 0xC2, 0x50, 0xB2, 0x73, 0x70}};
+
+bool sameGuid(const GUID& a, const GUID& b) {
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
+}
+
+std::string guidText(const GUID& g) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                  g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return text;
+}
+
+std::string boardDevicePath(const GUID& interfaceClass, unsigned instance) {
+    std::string guid = guidText(interfaceClass);
+    for (char& c : guid)
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "\\\\?\\usb#vid_0b1a&pid_d7a0#5&2f4c81e&0&%u#", instance + 1);
+    return prefix + guid;
+}
+
+namespace {
+
+void setDefaults(State& s) {
+    for (const GUID* guid : {&kDebugBoardClass, &kReleaseBoardClass}) {
+        InterfaceSpec board;
+        board.devicePath = boardDevicePath(*guid);
+        s.classes.push_back({*guid, {board}, 0});
+    }
+    s.board.targets[0xA003] = std::make_unique<I2cTarget>();
+}
+
+I2cTarget& target(uint16_t addressWord) {
+    auto& slot = state().board.targets[addressWord];
+    if (!slot) slot = std::make_unique<I2cTarget>();
+    return *slot;
+}
+
+}  // namespace
+
+State& state() {
+    static State* s = [] {
+        auto* fresh = new State;  // never destroyed: calls may come during exit
+        setDefaults(*fresh);
+        return fresh;
+    }();
+    return *s;
+}
+
+void reset() {
+    State& s = state();
+    auto fresh = std::make_unique<State>();  // too large for a small stack
+    setDefaults(*fresh);
+    s = std::move(*fresh);
+}
+
+ClassEntry& classEntry(const GUID& guid) {
+    State& s = state();
+    for (ClassEntry& entry : s.classes)
+        if (sameGuid(entry.guid, guid)) return entry;
+    s.classes.push_back({guid, {}, 0});
+    return s.classes.back();
+}
+
+void setInterfaces(const GUID& interfaceClass, std::vector<InterfaceSpec> interfaces) {
+    classEntry(interfaceClass).interfaces = std::move(interfaces);
+}
+void clearInterfaces() {
+    for (ClassEntry& entry : state().classes) entry.interfaces.clear();
+}
+void setEndlessEnumError(const GUID& interfaceClass, DWORD code) {
+    classEntry(interfaceClass).endlessEnumError = code;
+}
+void failGetClassDevs(DWORD code) { state().getClassDevsError = code; }
+
+void placeInf(const std::string& infPath) { state().placedInfs.insert(infPath); }
+void failCopyOemInf(DWORD code) { state().copyOemInfError = code; }
+
+void failExchange(unsigned nth, DWORD error) {
+    ExchangeFault& fault = state().exchangeFaults[nth];
+    fault.fail = true;
+    fault.error = error;
+}
+void shortenExchange(unsigned nth, DWORD delivered) {
+    ExchangeFault& fault = state().exchangeFaults[nth];
+    fault.shorten = true;
+    fault.delivered = delivered;
+}
+
+void addI2cTarget(uint16_t addressWord) { target(addressWord); }
+void removeI2cTargets() { state().board.targets.clear(); }
+bool hasI2cTarget(uint16_t addressWord) { return state().board.targets.count(addressWord) != 0; }
+uint8_t i2cByte(uint16_t addressWord, uint16_t reg) { return target(addressWord).bytes[reg]; }
+void setI2cByte(uint16_t addressWord, uint16_t reg, uint8_t value) {
+    target(addressWord).bytes[reg] = value;
+}
+uint16_t i2cWord(uint16_t addressWord, uint16_t reg) { return target(addressWord).words[reg]; }
+void setI2cWord(uint16_t addressWord, uint16_t reg, uint16_t value) {
+    target(addressWord).words[reg] = value;
+}
+uint16_t lastHwAddress() { return state().board.hwAddress; }
+uint8_t port(uint16_t number) { return state().board.ports[number]; }
+void setPort(uint16_t number, uint8_t value) { state().board.ports[number] = value; }
+uint16_t bufferWord(uint16_t position) { return state().board.buffer[position]; }
+void setBufferWord(uint16_t position, uint16_t value) { state().board.buffer[position] = value; }
+uint32_t spiRegister(uint16_t number) { return state().board.spi[number & 0xFFF]; }
+void setSpiRegister(uint16_t number, uint32_t value) { state().board.spi[number & 0xFFF] = value; }
+
+const std::vector<ExchangeRecord>& exchanges() { return state().exchanges; }
+const std::vector<ClassDevsRecord>& classDevsCalls() { return state().classDevsCalls; }
+const std::vector<CreateFileRecord>& createFileCalls() { return state().createFileCalls; }
+const std::vector<MessageBoxRecord>& messageBoxes() { return state().messageBoxes; }
+const std::vector<CopyOemInfRecord>& copyOemInfCalls() { return state().copyOemInfCalls; }
+const std::vector<DWORD>& enumeratedIndexes() { return state().enumeratedIndexes; }
+const std::vector<std::string>& callLog() { return state().callLog; }
+const std::vector<std::string>& misuses() { return state().misuses; }
+unsigned closeHandleCalls() { return state().closeHandleCalls; }
+
+size_t openHandleCount() { return state().boardHandles.size(); }
+size_t liveDeviceInfoSetCount() { return state().sets.size(); }
+
+}  // namespace sim

@@ -1,0 +1,91 @@
+// The simulator's state, shared by its parts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/simulator.h"
+
+namespace sim {
+
+struct I2cTarget {
+    std::array<uint8_t, 65536> bytes{};
+    std::array<uint16_t, 65536> words{};
+};
+
+struct Board {
+    std::map<uint16_t, std::unique_ptr<I2cTarget>> targets;  // by I2C address word
+    uint8_t latchedDeviceAddress = 3;
+    uint16_t selectedTarget = 0xA003;  // of the word requests
+    uint16_t hwAddress = 0;
+    std::array<uint8_t, 65536> ports{};
+    std::array<uint16_t, 65536> buffer{};
+    std::array<uint32_t, 4096> spi{};
+};
+
+struct ClassEntry {
+    GUID guid;
+    std::vector<InterfaceSpec> interfaces;
+    DWORD endlessEnumError = 0;
+};
+
+// A device-information set: a snapshot of one class's members.
+struct InfoSet {
+    GUID guid;
+    std::vector<InterfaceSpec> members;
+    DWORD endlessEnumError = 0;
+};
+
+struct ExchangeFault {
+    bool fail = false;
+    DWORD error = 0;
+    bool shorten = false;
+    DWORD delivered = 0;
+};
+
+struct State {
+    std::vector<ClassEntry> classes;
+    DWORD getClassDevsError = 0;
+    std::set<std::string> placedInfs;
+    DWORD copyOemInfError = 0;
+    std::map<unsigned, ExchangeFault> exchangeFaults;  // by exchange number, 1-based
+
+    std::map<uintptr_t, std::unique_ptr<InfoSet>> sets;  // by HDEVINFO value
+    std::set<uintptr_t> boardHandles;
+    uintptr_t nextSet = 0x5000;
+    uintptr_t nextHandle = 0x100;
+
+    Board board;
+
+    std::vector<ExchangeRecord> exchanges;
+    std::vector<ClassDevsRecord> classDevsCalls;
+    std::vector<CreateFileRecord> createFileCalls;
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<CopyOemInfRecord> copyOemInfCalls;
+    std::vector<DWORD> enumeratedIndexes;
+    std::vector<std::string> callLog;
+    std::vector<std::string> misuses;
+    unsigned closeHandleCalls = 0;
+};
+
+// The one simulator, set up in its default state on first use.
+State& state();
+
+ClassEntry& classEntry(const GUID& guid);
+
+// Runs one vendor request on the board: the reply bytes on success, or the
+// error code the driver answers.
+struct BoardReply {
+    bool ok;
+    DWORD error;
+    uint8_t bytes[4];
+    DWORD length;
+};
+BoardReply runVendorRequest(Board& board, const uint8_t request[6]);
+
+}  // namespace sim

@@ -1,0 +1,5 @@
+#include "connection/board_interface.h"
+
+// {00873FE0-61A9-11D2-AB5F-01C250B27370}
+extern const GUID BOARD_INTERFACE_GUID = {
+    0x00873FE0, 0x61A9, 0x11D2, {0xAB, 0x5F, 0x01, 0xC2, 0x50, 0xB2, 0x73, 0x70}};

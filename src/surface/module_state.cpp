@@ -1,0 +1,7 @@
+#include "module_state.h"
+
+// Load values only: no code runs at load to change them.
+HANDLE hDevice = INVALID_HANDLE_VALUE;
+uint32_t i2cHwAddress = 0;
+uint8_t i2cDeviceAddress = 3;
+char completeDeviceName[kCompleteDeviceNameSize] = {};

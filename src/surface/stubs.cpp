@@ -1,0 +1,11 @@
+// The class, function and variable exported beside the Dravo_ functions.
+// Nothing in the library uses them.
+#include "BrelDravo.h"
+
+int nBrelDravo = 0;
+
+CBrelDravo::CBrelDravo() {}
+
+CBrelDravo& CBrelDravo::operator=(const CBrelDravo&) { return *this; }
+
+int fnBrelDravo() { return 42; }
