@@ -1,6 +1,7 @@
 // The driver store: INF pre-installation succeeds for INFs a test placed.
 #include "sim/entry_points.h"
 #include "state.h"
+#include "trace.h"
 
 extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSourceMediaLocation,
                                            DWORD OEMSourceMediaType, DWORD CopyStyle,
@@ -16,12 +17,15 @@ extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSou
                                  DestinationInfFileName != nullptr, DestinationInfFileNameSize,
                                  RequiredSize != nullptr, DestinationInfFileNameComponent != nullptr});
     if (s.copyOemInfError) {
+        sim::traceInstallInf(SourceInfFileName, false, s.copyOemInfError);
         SetLastError(s.copyOemInfError);
         return FALSE;
     }
     if (SourceInfFileName == nullptr || s.placedInfs.count(SourceInfFileName) == 0) {
+        sim::traceInstallInf(SourceInfFileName, false, ERROR_FILE_NOT_FOUND);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    sim::traceInstallInf(SourceInfFileName, true, 0);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include "sim/entry_points.h"
 #include "state.h"
+#include "trace.h"
 
 using namespace sim;
 
@@ -32,17 +33,16 @@ HANDLE WINAPI simCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
                                  lpSecurityAttributes != nullptr, dwCreationDisposition,
                                  dwFlagsAndAttributes, hTemplateFile != nullptr});
     const InterfaceSpec* member = lpFileName ? findPresentInterface(lpFileName) : nullptr;
-    if (member == nullptr) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (!member->opens) {
-        SetLastError(member->openError);
+    if (member == nullptr || !member->opens) {
+        const DWORD error = member == nullptr ? ERROR_FILE_NOT_FOUND : member->openError;
+        traceOpen(lpFileName, false, error);
+        SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     const uintptr_t key = s.nextHandle;
     s.nextHandle += 4;
     s.boardHandles.insert(key);
+    traceOpen(lpFileName, true, 0);
     return reinterpret_cast<HANDLE>(key);
 }
 
@@ -50,7 +50,9 @@ BOOL WINAPI simCloseHandle(HANDLE hObject) {
     State& s = state();
     s.callLog.push_back("CloseHandle");
     ++s.closeHandleCalls;
-    if (s.boardHandles.erase(reinterpret_cast<uintptr_t>(hObject)) == 0) {
+    const bool closed = s.boardHandles.erase(reinterpret_cast<uintptr_t>(hObject)) != 0;
+    traceClose(closed);
+    if (!closed) {
         s.misuses.push_back("CloseHandle of a handle that is not open");
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -81,6 +83,9 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
         done.bytesReturned = returned;
         if (lpBytesReturned) *lpBytesReturned = returned;
         if (!ok) SetLastError(error);
+        traceExchange(number, dwIoControlCode, static_cast<const uint8_t*>(lpInBuffer),
+                      nInBufferSize, nOutBufferSize, ok, error,
+                      static_cast<const uint8_t*>(lpOutBuffer), returned);
         return ok ? TRUE : FALSE;
     };
 

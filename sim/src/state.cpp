@@ -56,6 +56,7 @@ State& state() {
     static State* s = [] {
         auto* fresh = new State;  // never destroyed: calls may come during exit
         setDefaults(*fresh);
+        applyStartEnvironment(*fresh);
         return fresh;
     }();
     return *s;

@@ -88,4 +88,9 @@ struct BoardReply {
 };
 BoardReply runVendorRequest(Board& board, const uint8_t request[6]);
 
+// The start-up settings from the environment, applied once to the first
+// state of the process (not by reset()).
+void applyStartEnvironment(State& s);
+bool loadRegisterImageInto(State& s, const std::string& path);
+
 }  // namespace sim

@@ -1,10 +1,12 @@
 // Message boxes: recorded, answered at once with OK.
 #include "sim/entry_points.h"
 #include "state.h"
+#include "trace.h"
 
 extern "C" int WINAPI simMessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     sim::State& s = sim::state();
     s.callLog.push_back("MessageBoxA");
     s.messageBoxes.push_back({hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "", uType});
+    sim::traceMessageBox(lpCaption, lpText);
     return 1;  // IDOK
 }

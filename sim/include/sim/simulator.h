@@ -50,6 +50,35 @@
 // sets (ERROR_INVALID_HANDLE), the control code (ERROR_INVALID_FUNCTION),
 // the input length 6 (ERROR_INVALID_PARAMETER). Successful calls leave the
 // last-error code as it was.
+//
+// Start-up settings. A program that never calls this API (a tool, a
+// customer's host) steers the simulator through its environment, read once
+// when the simulator first starts in the process; reset() does not read it
+// again:
+//   BRELDRAVO_SIM_TRACE=FILE   appends a trace to FILE, one line per event,
+//       flushed at once:
+//         exchange N: VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [11]
+//         exchange N: VR_PORT_READ value=0x0000 index=0x0005 read-back=1 -> failed (error 31)
+//       (N counts exchanges since start or reset; read-back is the output
+//       length asked for; [..] the bytes delivered), and "open PATH -> ok",
+//       "close -> ok", "install-inf PATH -> ok", "message-box "CAPTION": TEXT"
+//       and "# note" lines. Each process starts its part with a
+//       "# BrelDravo simulator trace" line.
+//   BRELDRAVO_SIM_IMAGE=FILE   loads a register image (below) into the board.
+//   BRELDRAVO_SIM_BOARD=absent no board interface is present.
+//   BRELDRAVO_SIM_FAIL_EXCHANGE=N[,M..]  those exchanges fail with
+//       ERROR_GEN_FAILURE (as failExchange()).
+//   BRELDRAVO_SIM_PLACED_INF=PATH[;PATH..]  as placeInf() for each path.
+//
+// Register image: the text that `dravo dump` prints. A line
+// "I2C target 0xa003 ...: byte registers ..." (or "word registers") names
+// the target (created if missing; 0xa003 until a line names one) and the
+// kind of the rows that follow; so do the column headers ("0  1  2 ..." for
+// bytes, "0,8  1,9 ..." for words). A row is "RRRR:" (hex register of its
+// first cell) and then cells of " hh" (16 byte registers) or " hhhh"
+// (8 word registers) at fixed places; a blank cell is left as it is. Other
+// lines (the library's connection lines, notes) are ignored; a malformed row
+// is reported on stderr and in the trace.
 #pragma once
 
 #include <cstdint>
@@ -129,6 +158,9 @@ uint16_t bufferWord(uint16_t position);
 void setBufferWord(uint16_t position, uint16_t value);
 uint32_t spiRegister(uint16_t number);
 void setSpiRegister(uint16_t number, uint32_t value);
+// Loads a register image (format above); false if the file cannot be read or
+// a row is malformed (the rows before it stay loaded).
+bool loadRegisterImage(const std::string& path);
 
 // ---- Records ---------------------------------------------------------------
 

@@ -1,0 +1,143 @@
+// The trace file: opened on first use, appended to, flushed after every line
+// so that it is complete even if the program dies.
+#include "trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace sim {
+
+namespace {
+
+constexpr DWORD kVendorRequestCode = 0x0022000C;
+
+std::FILE* traceFile() {
+    static std::FILE* file = [] {
+        const char* path = std::getenv("BRELDRAVO_SIM_TRACE");
+        if (path == nullptr || *path == '\0') return static_cast<std::FILE*>(nullptr);
+        std::FILE* opened = std::fopen(path, "a");
+        if (opened == nullptr)
+            std::fprintf(stderr, "BrelDravo simulator: cannot write the trace file %s\n", path);
+        else
+            std::fputs("# BrelDravo simulator trace\n", opened);
+        return opened;
+    }();
+    return file;
+}
+
+void writeLine(const char* format, ...) {
+    std::FILE* file = traceFile();
+    if (file == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file, format, args);
+    va_end(args);
+    std::fputc('\n', file);
+    std::fflush(file);
+}
+
+// Line ends inside a text become "\n" so that every event stays on one line.
+std::string oneLine(const char* text) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\n')
+            out += "\\n";
+        else if (*p == '\r')
+            out += "\\r";
+        else
+            out += *p;
+    }
+    return out;
+}
+
+}  // namespace
+
+const char* requestName(uint8_t code) {
+    switch (code) {
+    case 0x92: return "VR_I2C_READ_BYTE";
+    case 0x93: return "VR_I2C_WRITE_BYTE";
+    case 0x95: return "VR_SET_I2C_HW_ADDRESS";
+    case 0x96: return "VR_PORT_READ";
+    case 0x97: return "VR_PORT_WRITE";
+    case 0x98: return "VR_I2C_READ_WORD";
+    case 0x99: return "VR_I2C_WRITE_WORD";
+    case 0x9A: return "VR_I2C_WORD_SETUP";
+    case 0xBE: return "VR_BUFFER_WRITE_WORD";
+    case 0xBF: return "VR_BUFFER_READ_WORD";
+    case 0xC0: return "VR_I2C_READ_TO_BUFFER";
+    case 0xC1: return "VR_I2C_WRITE_FROM_BUFFER";
+    case 0xD5: return "VR_SPI_WRITE_DWORD";
+    case 0xD6: return "VR_SPI_READ_DWORD";
+    default: return nullptr;
+    }
+}
+
+void traceOpen(const char* path, bool opened, DWORD error) {
+    if (opened)
+        writeLine("open %s -> ok", path ? path : "(null)");
+    else
+        writeLine("open %s -> failed (error %lu)", path ? path : "(null)",
+                  static_cast<unsigned long>(error));
+}
+
+void traceClose(bool closed) { writeLine(closed ? "close -> ok" : "close -> failed (not open)"); }
+
+void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
+                   DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,
+                   DWORD bytesReturned) {
+    if (traceFile() == nullptr) return;
+    std::string what;
+    char text[96];
+    if (controlCode != kVendorRequestCode) {
+        std::snprintf(text, sizeof text, "control code 0x%08lx",
+                      static_cast<unsigned long>(controlCode));
+        what = text;
+    } else if (request == nullptr || requestLength < 6) {
+        std::snprintf(text, sizeof text, "request of %lu bytes",
+                      static_cast<unsigned long>(requestLength));
+        what = text;
+    } else {
+        const char* name = requestName(request[0]);
+        if (name)
+            what = name;
+        else {
+            std::snprintf(text, sizeof text, "request 0x%02x", request[0]);
+            what = text;
+        }
+        std::snprintf(text, sizeof text, " value=0x%04x index=0x%04x",
+                      request[2] | (request[3] << 8), request[4] | (request[5] << 8));
+        what += text;
+    }
+    std::snprintf(text, sizeof text, " read-back=%lu -> ", static_cast<unsigned long>(readBackLength));
+    what += text;
+    if (succeeded) {
+        what += "ok [";
+        for (DWORD i = 0; i < bytesReturned; ++i) {
+            std::snprintf(text, sizeof text, i ? " %02x" : "%02x", bytes[i]);
+            what += text;
+        }
+        what += "]";
+    } else {
+        std::snprintf(text, sizeof text, "failed (error %lu)", static_cast<unsigned long>(error));
+        what += text;
+    }
+    writeLine("exchange %u: %s", number, what.c_str());
+}
+
+void traceInstallInf(const char* infPath, bool installed, DWORD error) {
+    if (installed)
+        writeLine("install-inf %s -> ok", infPath ? infPath : "(null)");
+    else
+        writeLine("install-inf %s -> failed (error %lu)", infPath ? infPath : "(null)",
+                  static_cast<unsigned long>(error));
+}
+
+void traceMessageBox(const char* caption, const char* text) {
+    writeLine("message-box \"%s\": %s", oneLine(caption).c_str(), oneLine(text).c_str());
+}
+
+void traceNote(const char* text) { writeLine("# %s", oneLine(text).c_str()); }
+
+}  // namespace sim

@@ -1,0 +1,27 @@
+// The trace of what a program did with the simulated board: one line per
+// exchange, open, close, INF installation and message box, appended to the
+// file named by BRELDRAVO_SIM_TRACE (see simulator.h). Without that variable
+// nothing is written.
+#pragma once
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace sim {
+
+void traceOpen(const char* path, bool opened, DWORD error);
+void traceClose(bool closed);
+void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
+                   DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,
+                   DWORD bytesReturned);
+void traceInstallInf(const char* infPath, bool installed, DWORD error);
+void traceMessageBox(const char* caption, const char* text);
+// A free-form note, e.g. about the register image loaded at start.
+void traceNote(const char* text);
+
+// The name of a request code ("VR_I2C_READ_BYTE"), or nullptr for a code the
+// board does not know.
+const char* requestName(uint8_t code);
+
+}  // namespace sim
