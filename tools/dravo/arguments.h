@@ -1,0 +1,58 @@
+// Command-line words: numbers in decimal or 0x hex, range checks, options.
+// Every check happens before anything is sent to the board; a failed one
+// throws UsageError.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dravo {
+
+// A mistake in how a command was written: exit code 2, nothing sent.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What an argument may hold: its name in the synopsis and its bounds.
+struct Field {
+    const char* name;
+    std::uint64_t min;
+    std::uint64_t max;
+    bool hex;  // shown as 0x.. in messages
+};
+
+// The argument as a number within field's bounds.
+std::uint64_t parseNumber(const Field& field, const std::string& text);
+
+// "0x00ff" / "255" as a field of this kind shows it.
+std::string showBound(const Field& field, std::uint64_t value);
+
+// The words of one command after its name: flags taken out, positionals
+// left in order. A word starting with '-' that is not a negative number is
+// a flag; unknown flags are usage errors.
+class Words {
+public:
+    Words(std::string command, std::vector<std::string> words);
+
+    // Takes every occurrence of the flag (short "-w" or long "--word").
+    bool takeFlag(const char* shortName, const char* longName);
+    // After all takeFlag calls: any flag left is unknown.
+    void rejectOtherFlags() const;
+
+    size_t count() const { return positionals_.size(); }
+    const std::string& at(size_t i) const { return positionals_.at(i); }
+    // Checks the positionals: the required ones by name, then at most
+    // maxTotal in all.
+    void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
+
+private:
+    std::string command_;
+    std::vector<std::string> positionals_;
+    std::vector<std::string> flags_;
+};
+
+}  // namespace dravo

@@ -1,0 +1,133 @@
+#include "command_table.h"
+
+#include <cstdio>
+
+namespace dravo {
+
+namespace {
+
+bool isGroup(const std::string& word) {
+    for (const CommandSpec& spec : commandTable()) {
+        const std::string name = spec.name;
+        if (name.size() > word.size() && name.compare(0, word.size(), word) == 0 &&
+            name[word.size()] == ' ')
+            return true;
+    }
+    return false;
+}
+
+const CommandSpec* findSpec(const std::string& name) {
+    for (const CommandSpec& spec : commandTable())
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+// The synopses of a command, or of every command of a group.
+std::string usageOf(const std::string& name) {
+    std::string usage;
+    for (const CommandSpec& spec : commandTable()) {
+        const std::string specName = spec.name;
+        if (specName == name || specName.compare(0, name.size() + 1, name + " ") == 0) {
+            if (!usage.empty()) usage += "\n       dravo ";
+            usage += spec.synopsis;
+        }
+    }
+    return usage;
+}
+
+bool asksForHelp(const std::vector<std::string>& words, size_t from) {
+    for (size_t i = from; i < words.size(); ++i)
+        if (words[i] == "--help" || words[i] == "-h") return true;
+    return false;
+}
+
+Action printHelp(const std::string& name) {
+    return [name](Context&) {
+        std::fputs(helpText(name).c_str(), stdout);
+        std::fflush(stdout);
+        return kSuccess;
+    };
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& commandTable() {
+    static const std::vector<CommandSpec> table = [] {
+        std::vector<CommandSpec> all;
+        for (auto group : {connectionCommands, i2cCommands, portCommands, bufferCommands,
+                           spiCommands, installCommands, sessionCommands}) {
+            const std::vector<CommandSpec> specs = group();
+            all.insert(all.end(), specs.begin(), specs.end());
+        }
+        return all;
+    }();
+    return table;
+}
+
+ParsedCommand parseCommand(const std::vector<std::string>& words) {
+    if (words.empty()) throw CommandError("", "no command given", "");
+    std::string name = words[0];
+    size_t rest = 1;
+    if (isGroup(name)) {
+        if (words.size() < 2 || words[1] == "--help" || words[1] == "-h") {
+            if (asksForHelp(words, 1)) return {name, printHelp(name)};
+            throw CommandError(name, "missing " + name + " command", usageOf(name));
+        }
+        if (findSpec(name + " " + words[1]) == nullptr)
+            throw CommandError(name, "unknown " + name + " command '" + words[1] + "'", usageOf(name));
+        name += " " + words[1];
+        rest = 2;
+    }
+    const CommandSpec* spec = findSpec(name);
+    if (spec == nullptr)
+        throw CommandError("", "unknown command '" + name + "' (see 'dravo --help')", "");
+    if (asksForHelp(words, rest)) return {name, printHelp(name)};
+    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()));
+    try {
+        return {name, spec->parse(arguments)};
+    } catch (const UsageError& error) {
+        throw CommandError(name, error.what(), spec->synopsis);
+    }
+}
+
+std::string overviewText() {
+    std::string text =
+        "usage: dravo [OPTIONS] COMMAND [ARGS]\n"
+        "\n"
+        "Reads and writes the evaluation board through the BrelDravo library: I2C\n"
+        "registers, ports, the board's word buffer, SPI, driver installation.\n"
+        "\n"
+        "Options (before the command):\n"
+        "  --json              print each result as one JSON object a line\n"
+        "  -q, --quiet         hide the library's connection lines\n"
+        "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
+        "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
+        "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
+        "  --version           the tool's version\n"
+        "\n"
+        "Commands:\n";
+    for (const CommandSpec& spec : commandTable()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "  %-32s %s\n", spec.synopsis, spec.summary);
+        text += line;
+    }
+    text +=
+        "\n"
+        "Numbers are decimal, or hex with 0x. A value outside its range is refused\n"
+        "before anything is sent. Exit codes: 0 success, 1 the board refused or is\n"
+        "not there, 2 usage error.\n";
+    return text;
+}
+
+std::string helpText(const std::string& name) {
+    std::string text;
+    for (const CommandSpec& spec : commandTable()) {
+        const std::string specName = spec.name;
+        if (specName != name && specName.compare(0, name.size() + 1, name + " ") != 0) continue;
+        if (!text.empty()) text += "\n";
+        text += std::string("usage: dravo ") + spec.synopsis + "\n\n" + spec.help;
+    }
+    return text;
+}
+
+}  // namespace dravo

@@ -1,0 +1,35 @@
+// Finding a command by its words, and the help texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace dravo {
+
+const std::vector<CommandSpec>& commandTable();
+
+struct ParsedCommand {
+    std::string name;  // "" when no command matched
+    Action action;
+};
+
+// words[0] (and words[1] for a group) name the command. Throws CommandError
+// for a usage mistake, with what to show.
+ParsedCommand parseCommand(const std::vector<std::string>& words);
+
+class CommandError : public UsageError {
+public:
+    CommandError(std::string command, std::string message, std::string usage)
+        : UsageError(message), command(std::move(command)), usage(std::move(usage)) {}
+    std::string command;
+    std::string usage;
+};
+
+// The overview (every synopsis and summary), or one command's (or group's)
+// help; empty if there is no such command.
+std::string overviewText();
+std::string helpText(const std::string& name);
+
+}  // namespace dravo

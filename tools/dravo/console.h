@@ -1,0 +1,32 @@
+// The few things the tool needs of the console that standard C++ lacks. One
+// implementation per platform; CMake picks the file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace dravo {
+
+// True when standard input is an interactive terminal.
+bool standardInputIsTerminal();
+
+// Catches what the process writes to stdout (the library's printf lines
+// included) from construction to finish(). If the redirection cannot be set
+// up, nothing is caught and the text goes to stdout as usual.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+    bool active() const { return file_ != nullptr; }
+    // Ends the capture; what was written since construction.
+    std::string finish();
+
+private:
+    std::FILE* file_ = nullptr;
+    int savedDescriptor_ = -1;
+};
+
+}  // namespace dravo

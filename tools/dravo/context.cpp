@@ -1,0 +1,96 @@
+#include "context.h"
+
+#include "console.h"
+
+namespace dravo {
+
+const char kBoardHint[] =
+    "check that the board is still connected and powered ('dravo open' shows whether it is found)";
+
+namespace {
+
+const char kOpenHint[] =
+    "check that the board is plugged in and powered and that its driver is installed "
+    "(see 'dravo install --help')";
+
+// The path in the library's "DeviceName = (...)" line.
+std::string devicePathIn(const std::string& libraryText) {
+    const std::string marker = "DeviceName = (";
+    const size_t start = libraryText.rfind(marker);
+    if (start == std::string::npos) return "";
+    const size_t from = start + marker.size();
+    const size_t lineEnd = libraryText.find('\n', from);
+    const size_t close = libraryText.rfind(')', lineEnd == std::string::npos ? std::string::npos : lineEnd);
+    return close == std::string::npos || close < from ? "" : libraryText.substr(from, close - from);
+}
+
+// The library's last line, e.g. "Failed to open () = 259".
+std::string lastLine(const std::string& text) {
+    std::string trimmed = text;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+    const size_t start = trimmed.rfind('\n');
+    return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
+}
+
+}  // namespace
+
+breldravo::Connection* Context::board(const std::string& command) {
+    if (connection_ && connection_->holdsBoard()) return &*connection_;
+    return open(command, true) ? &*connection_ : nullptr;
+}
+
+bool Context::open(const std::string& command, bool implicit) {
+    StdoutCapture capture;
+    connection_ = breldravo::Connection::open();
+    const std::string libraryText = capture.finish();
+    const bool opened = connection_.has_value();
+
+    // The connection lines appear as the library wrote them, unless asked
+    // to be quiet; the failure line has no line end.
+    if (!quiet_) out.plain(libraryText);
+    if (!capture.active() && !opened) out.lineLeftOpen();  // printed directly
+
+    devicePath_ = opened ? devicePathIn(libraryText) : "";
+    if (opened) applyAddresses();
+
+    if (out.json() && implicit && opened) {
+        Report report("open");
+        report.set("device", devicePath_).set("implicit", true).set("library_output", libraryText);
+        out.result(report);
+    }
+    if (!opened) {
+        std::string message = "no board opened (Dravo_OpenUsbDevice failed)";
+        const std::string said = lastLine(libraryText);
+        if (!said.empty()) message += "; the library said: " + said;
+        fail(command, kBoardFailure, message, kOpenHint);
+    }
+    return opened;
+}
+
+bool Context::close() {
+    const bool wasOpen = connection_ && connection_->holdsBoard();
+    connection_.reset();
+    devicePath_.clear();
+    return wasOpen;
+}
+
+void Context::chooseAddress(std::optional<std::uint8_t> device, std::optional<std::uint8_t> hw) {
+    if (device) deviceAddress_ = *device;
+    if (hw) chosenHw_ = hw;
+    applyAddresses();
+}
+
+void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
+
+ExitCode Context::fail(const std::string& command, ExitCode code, std::string message, std::string hint) {
+    out.failure(Failure{command, code, std::move(message), std::move(hint), ""});
+    return code;
+}
+
+std::string Context::targetHint() const {
+    return "check that an I2C target answers at device address " + hex(deviceAddress_, 2) +
+           " behind hardware address " + hex(hwAddress(), 2) +
+           " (choose others with 'dravo address' or -a)";
+}
+
+}  // namespace dravo

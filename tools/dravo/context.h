@@ -1,0 +1,59 @@
+// What the commands of one invocation or session share: the board
+// connection (opened when a command first needs it), the I2C addresses the
+// user chose, and the output.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "BrelDravo.hpp"
+#include "output.h"
+
+namespace dravo {
+
+class Context {
+public:
+    Context(Output& out, bool quiet) : out(out), quiet_(quiet) {}
+
+    Output& out;
+
+    // The open board, opened now if need be; nullptr when none opened (the
+    // failure is reported for command).
+    breldravo::Connection* board(const std::string& command);
+    // Opens the board (again); the library closes one already open first.
+    // False (reported for command) when none opened.
+    bool open(const std::string& command, bool implicit);
+    // True if a board was open.
+    bool close();
+    const std::string& devicePath() const { return devicePath_; }
+
+    // The I2C addresses used by transfers. The library sets the hardware
+    // address back to 0xA0 at every open; the tool applies the user's choice
+    // again after each open.
+    std::uint8_t hwAddress() const { return chosenHw_.value_or(0xA0); }
+    std::uint8_t deviceAddress() const { return deviceAddress_; }
+    std::uint16_t addressWord() const {
+        return static_cast<std::uint16_t>(hwAddress() << 8 | deviceAddress_);
+    }
+    void chooseAddress(std::optional<std::uint8_t> device, std::optional<std::uint8_t> hw);
+
+    // Reports a failure; returns its exit code.
+    ExitCode fail(const std::string& command, ExitCode code, std::string message, std::string hint = "");
+    // "check that an I2C target answers at ..."
+    std::string targetHint() const;
+
+private:
+    void applyAddresses();
+
+    bool quiet_;
+    std::optional<breldravo::Connection> connection_;
+    std::string devicePath_;
+    std::optional<std::uint8_t> chosenHw_;
+    std::uint8_t deviceAddress_ = 3;  // the library's value at load
+};
+
+// The hint for a board that refused a port, buffer or SPI request.
+extern const char kBoardHint[];
+
+}  // namespace dravo

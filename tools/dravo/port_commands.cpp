@@ -1,0 +1,72 @@
+// port get, port set: the board's byte ports.
+#include "command.h"
+
+namespace dravo {
+
+namespace {
+
+const Field kPortField{"PORT", 0, 0xFFFF, true};
+const Field kValueField{"VALUE", 0, 0xFF, true};
+
+Action parsePortGet(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({"PORT"}, 1);
+    const auto port = static_cast<std::uint16_t>(parseNumber(kPortField, words.at(0)));
+    return [port](Context& ctx) {
+        breldravo::Connection* board = ctx.board("port get");
+        if (!board) return kBoardFailure;
+        const std::optional<std::uint8_t> value = board->readPort(port);
+        if (!value)
+            return ctx.fail("port get", kBoardFailure,
+                            "Dravo_ReadPort failed reading port " + hex(port, 4), kBoardHint);
+        Report report("port get");
+        report.set("port", static_cast<long long>(port))
+            .set("value", static_cast<long long>(*value))
+            .line(hex(*value, 2));
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+Action parsePortSet(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({"PORT", "VALUE"}, 2);
+    const auto port = static_cast<std::uint16_t>(parseNumber(kPortField, words.at(0)));
+    const auto value = static_cast<std::uint8_t>(parseNumber(kValueField, words.at(1)));
+    return [port, value](Context& ctx) {
+        breldravo::Connection* board = ctx.board("port set");
+        if (!board) return kBoardFailure;
+        if (!board->writePort(port, value))
+            return ctx.fail("port set", kBoardFailure,
+                            "Dravo_WritePort failed writing " + hex(value, 2) + " to port " + hex(port, 4),
+                            kBoardHint);
+        Report report("port set");
+        report.set("port", static_cast<long long>(port)).set("value", static_cast<long long>(value));
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+}  // namespace
+
+std::vector<CommandSpec> portCommands() {
+    return {
+        {"port get", "port get PORT", "read a board port",
+         "Reads the byte of board port PORT and prints it in hex.\n"
+         "\n"
+         "  PORT   0 to 0xffff\n"
+         "\n"
+         "example: dravo port get 0x20\n",
+         parsePortGet},
+        {"port set", "port set PORT VALUE", "write a board port",
+         "Writes the byte VALUE to board port PORT.\n"
+         "\n"
+         "  PORT   0 to 0xffff\n"
+         "  VALUE  0 to 0xff\n"
+         "\n"
+         "example: dravo port set 0x20 0x5a\n",
+         parsePortSet},
+    };
+}
+
+}  // namespace dravo
