@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build
   googletest libgtest-dev libgmock-dev
+  libedit-dev
 )
 
 missing=()

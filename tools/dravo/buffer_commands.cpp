@@ -52,7 +52,8 @@ Action parseBufferSet(Words& words) {
                 return ctx.fail("buffer set", kBoardFailure,
                                 "Dravo_Write_Word_ToBuffer failed writing " + hex(values[i], 4) +
                                     " at buffer position " + hex(position, 4) +
-                                    (i ? " (the " + std::to_string(i) + " words before it were written)" : ""),
+                                    (i == 0 ? "" : i == 1 ? " (the word before it was written)"
+                                             : " (the " + std::to_string(i) + " words before it were written)"),
                                 kBoardHint);
         }
         Report report("buffer set");

@@ -41,6 +41,7 @@ breldravo::Connection* Context::board(const std::string& command) {
 
 bool Context::open(const std::string& command, bool implicit) {
     StdoutCapture capture;
+    const bool caught = capture.active();
     connection_ = breldravo::Connection::open();
     const std::string libraryText = capture.finish();
     const bool opened = connection_.has_value();
@@ -48,7 +49,7 @@ bool Context::open(const std::string& command, bool implicit) {
     // The connection lines appear as the library wrote them, unless asked
     // to be quiet; the failure line has no line end.
     if (!quiet_) out.plain(libraryText);
-    if (!capture.active() && !opened) out.lineLeftOpen();  // printed directly
+    if (!caught && !opened) out.lineLeftOpen();  // printed directly
 
     devicePath_ = opened ? devicePathIn(libraryText) : "";
     if (opened) applyAddresses();

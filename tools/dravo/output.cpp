@@ -101,8 +101,8 @@ void Output::failure(const Failure& failure) {
     std::fflush(stdout);
     // "dravo get: ..." on the command line, "demo.dravo:3: get: ..." in a script.
     std::string prefix = "dravo";
-    if (!origin_.source.empty()) prefix = origin_.source + ":" + std::to_string(origin_.line) + ":";
-    if (!failure.command.empty()) prefix += " " + failure.command;
+    if (!origin_.source.empty()) prefix = origin_.source + ":" + std::to_string(origin_.line);
+    if (!failure.command.empty()) prefix += (origin_.source.empty() ? " " : ": ") + failure.command;
     std::fprintf(stderr, "%s: %s\n", prefix.c_str(), failure.message.c_str());
     if (!failure.usage.empty()) std::fprintf(stderr, "usage: dravo %s\n", failure.usage.c_str());
     if (!failure.hint.empty()) std::fprintf(stderr, "hint: %s\n", failure.hint.c_str());

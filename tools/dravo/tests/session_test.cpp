@@ -1,0 +1,138 @@
+// Sessions: many commands over one connection from a script file or
+// standard input; a failing line stops the script with its line number.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tool_process.h"
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+size_t countLines(const ToolRun& run, const std::string& prefix) {
+    size_t n = 0;
+    for (const std::string& line : run.trace) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+TEST(Session, RunsEveryLineOverOneConnection) {
+    ScratchDir dir;
+    const std::string script = dir.write("bring-up.dravo",
+                                         "# bring-up\n"
+                                         "\n"
+                                         "set 0x10 0x41 0x42   # two bytes\n"
+                                         "get 0x10 2\n"
+                                         "   echo \"two  spaces\" kept\n"
+                                         "address 0x03\n"
+                                         "port set 1 0x7f\r\n"
+                                         "port get 1\n");
+    const ToolRun run = runTool({{"-q", "run", script}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "0x41 0x42\n"
+              "two  spaces kept\n"
+              "I2C address word 0xa003 (hardware address 0xa0, device address 0x03)\n"
+              "0x7f\n");
+    EXPECT_EQ(countLines(run, "open "), 1u);
+    EXPECT_EQ(countLines(run, "close "), 1u);
+}
+
+TEST(Session, EchoShowsEachLineBeforeItsOutput) {
+    const ToolRun run = runTool({{"-q", "run", "-x"}, {}, "get 0\n# note\nport get 2\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "dravo> get 0\n0x00\ndravo> port get 2\n0x00\n");
+}
+
+TEST(Session, AChosenAddressHoldsForLaterLinesAndAfterReopening) {
+    const ToolRun run = runTool({{"-q", "run"}, {}, "address 0x03 0xa0\nhwaddr\nclose\nhwaddr\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const ToolRun moved = runTool({{"-q", "run"}, {}, "address 5 0xa4\nclose\nhwaddr\n"});
+    EXPECT_EQ(moved.exitCode, 0) << moved.err;
+    // The library resets the hardware address at the second open; the tool
+    // applies the chosen one again.
+    EXPECT_THAT(moved.exchanges,
+                ElementsAre("VR_SET_I2C_HW_ADDRESS value=0x00a4 index=0x0000 read-back=1 -> ok [00]"));
+    EXPECT_EQ(countLines(run, "open "), 2u);
+}
+
+TEST(Session, AFailingLineStopsTheScriptWithItsNumber) {
+    ScratchDir dir;
+    const std::string script = dir.write("steps.dravo",
+                                         "port set 1 1\n"
+                                         "address 0x50\n"
+                                         "get 0x10\n"
+                                         "port set 2 2\n");
+    const ToolRun run = runTool({{"-q", "run", script}, {}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, StartsWith(script + ":3: get: Dravo_ReadI2C failed reading 1 byte register "
+                                             "from 0x0010 of I2C target 0xa050\n"));
+    EXPECT_THAT(run.err, HasSubstr("dravo run: stopped at " + script + " line 3 (-k keeps going)\n"));
+    // Line 4 was not sent.
+    ASSERT_EQ(run.exchanges.size(), 2u);
+    EXPECT_THAT(run.exchanges[1], HasSubstr("-> failed"));
+}
+
+TEST(Session, KeepGoingRunsOnAndExitsWithTheWorstCode) {
+    const ToolRun run = runTool({{"-q", "run", "-k"}, {}, "address 0x50\nget 0x10\nport set 2 2\n"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, StartsWith("stdin:2: get: Dravo_ReadI2C failed"));
+    EXPECT_THAT(run.err, Not(HasSubstr("stopped")));
+    ASSERT_EQ(run.exchanges.size(), 2u);
+    EXPECT_EQ(run.exchanges[1], "VR_PORT_WRITE value=0x0002 index=0x0002 read-back=1 -> ok [00]");
+}
+
+TEST(Session, AUsageErrorAnywhereInAScriptFileSendsNothing) {
+    ScratchDir dir;
+    const std::string script = dir.write("typo.dravo",
+                                         "set 0x10 1 2 3\n"
+                                         "get 0x10 3\n"
+                                         "port set 0x20 0x100\n"
+                                         "spi gte 1\n");
+    const ToolRun run = runTool({{"run", script}, {}, ""});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, StartsWith(script + ":3: port set: VALUE out of range: 0x100 (must be 0 to 0xff)\n"
+                                             "usage: dravo port set PORT VALUE\n" +
+                                    script + ":4: spi: unknown spi command 'gte'\n"));
+    EXPECT_THAT(run.err, HasSubstr("dravo run: " + script + " not run: nothing was sent\n"));
+    EXPECT_TRUE(run.sentNothing());
+}
+
+TEST(Session, StandardInputRunsLineByLineUntilAUsageError) {
+    const ToolRun run = runTool({{"-q", "run"}, {}, "port set 1 1\nport set 1 0x100\nport set 2 2\n"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_THAT(run.err, StartsWith("stdin:2: port set: VALUE out of range: 0x100"));
+    EXPECT_THAT(run.exchanges, ElementsAre("VR_PORT_WRITE value=0x0001 index=0x0001 read-back=1 -> ok [00]"));
+}
+
+TEST(Session, QuitEndsItAndSessionsDoNotNest) {
+    const ToolRun quit = runTool({{"-q", "run"}, {}, "echo a\nquit\necho b\n"});
+    EXPECT_EQ(quit.exitCode, 0);
+    EXPECT_EQ(quit.out, "a\n");
+
+    const ToolRun nested = runTool({{"run"}, {}, "run other.dravo\n"});
+    EXPECT_EQ(nested.exitCode, 2);
+    EXPECT_THAT(nested.err, StartsWith("stdin:1: run: a session cannot run another session\n"));
+
+    const ToolRun quote = runTool({{"run"}, {}, "echo \"open\n"});
+    EXPECT_EQ(quote.exitCode, 2);
+    EXPECT_THAT(quote.err, StartsWith("stdin:1: a quote is not closed\n"));
+}
+
+TEST(Session, NoPromptWhenStandardInputIsNotATerminal) {
+    const ToolRun run = runTool({{"-q", "run"}, {}, "echo hi\n"});
+    EXPECT_EQ(run.out, "hi\n");
+}
+
+TEST(Session, AMissingScriptIsAUsageError) {
+    const ToolRun run = runTool({{"run", "/nonexistent/steps.dravo"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "dravo run: cannot read the script /nonexistent/steps.dravo\n");
+    EXPECT_TRUE(run.sentNothing());
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Runs the built dravo as a separate process on the simulated board, as a
+// user's shell would, and collects what it printed, its exit code and the
+// simulator's trace of what it sent.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::vector<std::string> trace;      // every trace line but the start line
+    std::vector<std::string> exchanges;  // the "exchange N: ..." lines, without "exchange N: "
+
+    // The trace holds no exchange and no open: nothing reached the board.
+    bool sentNothing() const;
+};
+
+struct ToolInput {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;  // BRELDRAVO_SIM_* settings
+    std::string stdinText;
+};
+
+// A scratch folder for one test, removed with it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    // Writes a file in the folder; its path.
+    std::string write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+ToolRun runTool(const ToolInput& input);
+
+// The lines of a text, without line ends.
+std::vector<std::string> linesOf(const std::string& text);

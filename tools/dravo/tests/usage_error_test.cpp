@@ -1,0 +1,84 @@
+// Usage errors: exit code 2, a message naming the argument and its range,
+// the command's synopsis, and nothing sent to the board.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tool_process.h"
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+struct Case {
+    std::vector<std::string> args;
+    std::string message;  // the first line on stderr
+};
+
+// Test names show the command line.
+void PrintTo(const Case& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << (arg.size() > 40 ? arg.substr(0, 40) + "..." : arg) << ' ';
+}
+
+class UsageError : public ::testing::TestWithParam<Case> {};
+
+TEST_P(UsageError, ExitsTwoNamingTheArgumentAndSendsNothing) {
+    const Case& c = GetParam();
+    const ToolRun run = runTool({c.args, {}, ""});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, StartsWith(c.message + "\n"));
+    EXPECT_THAT(run.err, HasSubstr("usage: dravo "));
+    EXPECT_TRUE(run.sentNothing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dravo, UsageError,
+    ::testing::Values(
+        // A byte over 0xff, a word over 0xffff, a 32-bit word over 32 bits.
+        Case{{"set", "0x10", "0x11", "0x100"}, "dravo set: VALUE out of range: 0x100 (must be 0 to 0xff)"},
+        Case{{"set", "-w", "0", "65536"}, "dravo set: VALUE out of range: 65536 (must be 0 to 0xffff)"},
+        Case{{"port", "set", "1", "256"}, "dravo port set: VALUE out of range: 256 (must be 0 to 0xff)"},
+        Case{{"buffer", "set", "0", "0x10000"}, "dravo buffer set: WORD out of range: 0x10000 (must be 0 to 0xffff)"},
+        Case{{"spi", "send", "0x100000000"},
+             "dravo spi send: DWORD out of range: 0x100000000 (must be 0 to 0xffffffff)"},
+        // Registers, ports and positions over their space.
+        Case{{"get", "0x10000"}, "dravo get: REG out of range: 0x10000 (must be 0 to 0xffff)"},
+        Case{{"dump", "0", "0x10000"}, "dravo dump: LAST out of range: 0x10000 (must be 0 to 0xffff)"},
+        Case{{"dump", "0x20", "0x1f"}, "dravo dump: LAST out of range: 0x1f (must be 0x20 to 0xffff)"},
+        Case{{"spi", "get", "0x1000"}, "dravo spi get: REG out of range: 0x1000 (must be 0 to 0xfff)"},
+        Case{{"port", "get", "0x10000"}, "dravo port get: PORT out of range: 0x10000 (must be 0 to 0xffff)"},
+        Case{{"buffer", "to-i2c", "0x100", "1"}, "dravo buffer to-i2c: REG out of range: 0x100 (must be 0 to 0xff)"},
+        Case{{"address", "0x100"}, "dravo address: DEV out of range: 0x100 (must be 0 to 0xff)"},
+        Case{{"address", "3", "0x1a0"}, "dravo address: HW out of range: 0x1a0 (must be 0 to 0xff)"},
+        Case{{"-a", "256", "get", "0"}, "dravo: --address out of range: 256 (must be 0 to 0xff)"},
+        // Negative, zero and absurd counts; runs past the last register.
+        Case{{"get", "0", "-1"}, "dravo get: COUNT out of range: -1 (must be 1 to 65536)"},
+        Case{{"get", "0", "0"}, "dravo get: COUNT out of range: 0 (must be 1 to 65536)"},
+        Case{{"buffer", "get", "0", "99999999999999999999999"},
+             "dravo buffer get: COUNT out of range: 99999999999999999999999 (must be 1 to 65536)"},
+        Case{{"get", "0xfff0", "17"},
+             "dravo get: COUNT out of range: 17 (must be 1 to 16, from REG 0xfff0 up to 0xffff)"},
+        Case{{"set", "0xffff", "1", "2"}, "dravo set: 2 values from REG 0xffff run past 0xffff (at most 1)"},
+        Case{{"buffer", "from-i2c", "0", "257"}, "dravo buffer from-i2c: COUNT out of range: 257 (must be 1 to 256)"},
+        // Words that are not numbers, missing and extra words, unknown names.
+        Case{{"port", "get", "12z"}, "dravo port get: PORT is not a number: '12z' (decimal, or hex with 0x)"},
+        Case{{"get", "0x"}, "dravo get: REG is not a number: '0x' (decimal, or hex with 0x)"},
+        Case{{"set", "0x10"}, "dravo set: missing VALUE"},
+        Case{{"spi", "get", "1", "2"}, "dravo spi get: unexpected argument '2'"},
+        Case{{"get", "-z", "1"}, "dravo get: unknown option -z"},
+        Case{{"get", "1", "--json"}, "dravo get: option --json goes before the command: dravo --json get ..."},
+        Case{{"spi", "put", "1"}, "dravo spi: unknown spi command 'put'"},
+        Case{{"install", "--force", "--loader", "/kit"}, "dravo install: --force and --loader do not go together"},
+        Case{{"install", std::string(491, 'd')},
+             "dravo install: DIR is 491 characters long (at most 490, so that DIR\\Driver\\BrelDravo.inf fits 511)"},
+        Case{{"--frob", "get", "0"}, "dravo: unknown option --frob (see 'dravo --help')"}));
+
+TEST(UsageErrorOfCommand, UnknownCommandPointsToTheOverview) {
+    const ToolRun run = runTool({{"frob"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "dravo: unknown command 'frob' (see 'dravo --help')\n");
+    EXPECT_TRUE(run.sentNothing());
+}
+
+}  // namespace
