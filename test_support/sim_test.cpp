@@ -9,6 +9,12 @@ void expectNoLeakOrMisuse() {
     for (const std::string& misuse : sim::misuses()) ADD_FAILURE() << "platform misuse: " << misuse;
 }
 
+size_t callCount(const std::string& name) {
+    size_t n = 0;
+    for (const std::string& call : sim::callLog()) n += call == name;
+    return n;
+}
+
 void SimTest::openBoard() {
     StdoutCapture capture;
     ASSERT_EQ(Dravo_OpenUsbDevice(), 0);

@@ -15,6 +15,9 @@
 // still open and for every call that broke the platform's contract.
 void expectNoLeakOrMisuse();
 
+// How often the platform call `name` appears in the simulator's call log.
+size_t callCount(const std::string& name);
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -92,12 +92,6 @@ protected:
         Dravo_CloseUsbDevice();
         sim::reset();
     }
-
-    static size_t count(const std::string& call) {
-        size_t n = 0;
-        for (const std::string& c : sim::callLog()) n += c == call;
-        return n;
-    }
 };
 
 TEST_F(ScanEnd, ClassListThatCannotBeMadeEndsTheScan) {
@@ -114,7 +108,7 @@ TEST_F(ScanEnd, EndlessEnumerationErrorsEndAfterTheBound) {
     const std::vector<DWORD>& asked = sim::enumeratedIndexes();
     ASSERT_EQ(asked.size(), size_t{kMaxFailingMemberIndexes});
     for (DWORD i = 0; i < asked.size(); ++i) ASSERT_EQ(asked[i], i);
-    EXPECT_EQ(count("SetupDiDestroyDeviceInfoList"), 1u);
+    EXPECT_EQ(callCount("SetupDiDestroyDeviceInfoList"), 1u);
 }
 
 TEST_F(ScanEnd, BoundCountsFailingIndexesInARow) {
@@ -128,7 +122,7 @@ TEST_F(ScanEnd, BoundCountsFailingIndexesInARow) {
     sim::setEndlessEnumError(buildBoardClass(), 31);
     EXPECT_EQ(openAndCapture(1), "Attempting to open dev2\nFAILED to open dev2\nFailed to open (dev2) = 31");
     EXPECT_EQ(sim::enumeratedIndexes().size(), size_t{3 + kMaxFailingMemberIndexes});
-    EXPECT_EQ(count("SetupDiDestroyDeviceInfoList"), 1u);
+    EXPECT_EQ(callCount("SetupDiDestroyDeviceInfoList"), 1u);
 }
 
 }  // namespace

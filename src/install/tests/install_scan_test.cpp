@@ -25,13 +25,7 @@ protected:
         std::vector<DWORD> v;
         for (DWORD i = 0; i < n; ++i) v.push_back(i);
         return v;
-    }
-    static size_t count(const std::string& call) {
-        size_t n = 0;
-        for (const std::string& c : sim::callLog()) n += c == call;
-        return n;
-    }
-};
+    }};
 
 TEST_F(InstallScan, AsksForEveryRegisteredInterfaceOfTheBuildsClass) {
     sim::setInterfaces(buildBoardClass(), {member(true), member(false), member(false)});
@@ -47,7 +41,7 @@ TEST_F(InstallScan, AsksForEveryRegisteredInterfaceOfTheBuildsClass) {
     EXPECT_TRUE(sim::createFileCalls().empty());
     EXPECT_TRUE(sim::copyOemInfCalls().empty());
     EXPECT_TRUE(sim::messageBoxes().empty());
-    EXPECT_EQ(count("SetupDiDestroyDeviceInfoList"), 1u);
+    EXPECT_EQ(callCount("SetupDiDestroyDeviceInfoList"), 1u);
 }
 
 TEST_F(InstallScan, InterfaceOfABoardNotConnectedCountsAsKnown) {
@@ -65,7 +59,7 @@ TEST_F(InstallScan, NoInterfaceInstallsTheBoardDriver) {
     ASSERT_EQ(sim::copyOemInfCalls().size(), 1u);
     EXPECT_EQ(sim::copyOemInfCalls()[0].sourceInf, kBoardInf);
     EXPECT_TRUE(sim::messageBoxes().empty());
-    EXPECT_EQ(count("SetupDiDestroyDeviceInfoList"), 1u);
+    EXPECT_EQ(callCount("SetupDiDestroyDeviceInfoList"), 1u);
 }
 
 TEST_F(InstallScan, FailedInstallationShowsItsBoxAndStillReturnsZero) {
@@ -109,7 +103,7 @@ TEST_F(InstallScan, EndlessEnumerationErrorsGiveUpAfterTheBound) {
     EXPECT_EQ(sim::enumeratedIndexes(), indexes(kMaxFailingMemberIndexes));
     EXPECT_TRUE(sim::copyOemInfCalls().empty());
     EXPECT_TRUE(sim::messageBoxes().empty());
-    EXPECT_EQ(count("SetupDiDestroyDeviceInfoList"), 1u);
+    EXPECT_EQ(callCount("SetupDiDestroyDeviceInfoList"), 1u);
 }
 
 TEST_F(InstallScan, BoundCountsFailingIndexesInARow) {
