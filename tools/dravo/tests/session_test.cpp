@@ -128,6 +128,13 @@ TEST(Session, NoPromptWhenStandardInputIsNotATerminal) {
     EXPECT_EQ(run.out, "hi\n");
 }
 
+TEST(Session, TheDemoScriptRunsCleanly) {
+    const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.out, HasSubstr("0030: 44 72 61 76 6f"));
+}
+
 TEST(Session, AMissingScriptIsAUsageError) {
     const ToolRun run = runTool({{"run", "/nonexistent/steps.dravo"}, {}, ""});
     EXPECT_EQ(run.exitCode, 2);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the library and dravo, and runs the demo
+# session (tools/dravo/demo.dravo) on the simulated board.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$(nproc)" --target dravo >/dev/null
+
+trace=build/demo-trace.txt
+rm -f "$trace"
+echo "dravo on the simulated board, running tools/dravo/demo.dravo:"
+echo
+BRELDRAVO_SIM_TRACE="$trace" build/release/tools/dravo/dravo run -x tools/dravo/demo.dravo
+echo
+echo "Every exchange the board saw ($(grep -c '^exchange' "$trace") of them) is in $trace, e.g.:"
+grep -m 3 '^exchange' "$trace"
+echo
+echo "Try it yourself: build/release/tools/dravo/dravo --help"
