@@ -50,8 +50,9 @@ Action parseInstall(Words& words) {
                                 "was installed",
                                 "try again, or install unconditionally with 'dravo install --force'");
             report.set("kind", std::string("if-needed"))
-                .line("checked: " + infPath +
-                      " is installed only when no board interface is known (a failure shows a box)");
+                .line("scan done: " + infPath +
+                      " is installed only if the system knew no board interface (a failed "
+                      "installation shows a box)");
         }
         ctx.out.result(report);
         return kSuccess;

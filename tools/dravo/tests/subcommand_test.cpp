@@ -189,7 +189,7 @@ TEST(Install, IfNeededInstallsOnlyWhenNoBoardInterfaceIsKnown) {
         {"BRELDRAVO_SIM_PLACED_INF", "/kit\\Driver\\BrelDravo.inf"}};
     const ToolRun known = runTool({{"install", "/kit"}, placed, ""});
     EXPECT_EQ(known.exitCode, 0) << known.err;
-    EXPECT_THAT(known.out, StartsWith("checked: /kit\\Driver\\BrelDravo.inf is installed only when"));
+    EXPECT_THAT(known.out, StartsWith("scan done: /kit\\Driver\\BrelDravo.inf is installed only if"));
     EXPECT_TRUE(known.trace.empty());
 
     std::map<std::string, std::string> absent = placed;
