@@ -22,7 +22,10 @@ Action parseOpen(Words& words) {
     return [](Context& ctx) {
         if (!ctx.open("open", false)) return kBoardFailure;
         Report report("open");
-        report.set("device", ctx.devicePath()).line("opened " + ctx.devicePath());
+        report.set("device", ctx.devicePath())
+            .set("implicit", false)
+            .set("library_output", ctx.libraryOutput())
+            .line("opened " + ctx.devicePath());
         ctx.out.result(report);
         return kSuccess;
     };

@@ -44,6 +44,7 @@ bool Context::open(const std::string& command, bool implicit) {
     const bool caught = capture.active();
     connection_ = breldravo::Connection::open();
     const std::string libraryText = capture.finish();
+    libraryOutput_ = libraryText;
     const bool opened = connection_.has_value();
 
     // The connection lines appear as the library wrote them, unless asked

@@ -27,6 +27,8 @@ public:
     // True if a board was open.
     bool close();
     const std::string& devicePath() const { return devicePath_; }
+    // What the library printed during the last open.
+    const std::string& libraryOutput() const { return libraryOutput_; }
 
     // The I2C addresses used by transfers. The library sets the hardware
     // address back to 0xA0 at every open; the tool applies the user's choice
@@ -49,6 +51,7 @@ private:
     bool quiet_;
     std::optional<breldravo::Connection> connection_;
     std::string devicePath_;
+    std::string libraryOutput_;
     std::optional<std::uint8_t> chosenHw_;
     std::uint8_t deviceAddress_ = 3;  // the library's value at load
 };

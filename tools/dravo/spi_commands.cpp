@@ -41,7 +41,7 @@ Action parseSpiGet(Words& words) {
             .set("ambiguous", reading.ambiguous())
             .line(hex(reading.value, 8));
         ctx.out.result(report);
-        if (reading.ambiguous() && !ctx.out.json()) {
+        if (reading.ambiguous()) {
             // The library's failure result is 1 as well: say so, do not guess.
             std::fprintf(stderr,
                          "dravo spi get: note: 1 is also the library's failure result, so register "

@@ -75,6 +75,14 @@ TEST(Json, FailuresAreObjectsTooAndTheLibraryLineStaysOffStdout) {
     EXPECT_TRUE(usage.sentNothing());
 }
 
+TEST(Json, AnExplicitOpenCarriesTheLibraryLines) {
+    const ToolRun run = runTool({{"--json", "open"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(linesOf(run.out).size(), 1u) << run.out;
+    EXPECT_THAT(run.out, HasSubstr("\"implicit\":false,\"library_output\":\"Attempting to open "));
+    EXPECT_THAT(run.out, HasSubstr("\\nDeviceName = ("));
+}
+
 TEST(Json, AnAmbiguousSpiReadIsMarked) {
     const ToolRun run = runTool({{"--json", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
     EXPECT_EQ(run.exitCode, 0);
