@@ -5,23 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "BrelDravo.h"
 #include "sim/simulator.h"
 
+// Fails the running test for every board handle or device-information set
+// still open and for every call that broke the platform's contract.
+void expectNoLeakOrMisuse();
+
+// How often the platform call `name` appears in the simulator's call log.
+size_t callCount(const std::string& name);
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dravo_CloseUsbDevice();  // the module state outlives cases
+        // The module state outlives cases: no board open, the I2C addresses
+        // at their load values (hardware 0, device 3).
+        Dravo_CloseUsbDevice();
+        Dravo_SetI2CDeviceAddress(0, 3);
         sim::reset();
     }
 
     void TearDown() override {
         Dravo_CloseUsbDevice();
-        EXPECT_EQ(sim::openHandleCount(), 0u) << "a board handle leaked";
-        EXPECT_EQ(sim::liveDeviceInfoSetCount(), 0u) << "a device-information set leaked";
-        for (const std::string& misuse : sim::misuses()) ADD_FAILURE() << "platform misuse: " << misuse;
+        expectNoLeakOrMisuse();
     }
 
     // Opens the default board, swallowing its connection lines.
