@@ -9,6 +9,10 @@ set(BRELDRAVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
 
 # GoogleTest's objects need more sections than plain COFF allows.
 add_compile_options(-Wa,-mbig-obj)
+# Only the DLL ships. The code that tests it compiles fast, in either
+# configuration: without optimisation, without debug information.
+set(not_the_dll "$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,BrelDravo>>")
+add_compile_options("$<${not_the_dll}:-O0>" "$<${not_the_dll}:-g0>")
 
 # GoogleTest and GoogleMock compiled from Debian's sources. Not through their
 # own CMake files: those name their main library GTest::gtest_main, the name
@@ -42,8 +46,14 @@ add_test(NAME wine_server_stop
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
 
-# Stands in for GoogleTest's module: one test per executable, in Wine.
+# Stands in for GoogleTest's module: one test per executable, in Wine. Of
+# the module's options it takes PROPERTIES, for that one test.
+#
+# One at a time: Wine's tmpfile(), on which the tests' stdout capture rests,
+# deletes the name it picked before opening it, so processes running
+# together can pick the same file and one of them gets none.
 function(gtest_discover_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine)
+  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE ${arg_PROPERTIES})
 endfunction()

@@ -3,6 +3,7 @@
 // compiler's names and conventions, and a load handler that does nothing.
 #include <thread>
 
+#include "board_class.h"
 #include "sim_test.h"
 #include "simulator_imports.h"
 
@@ -34,7 +35,7 @@ T exported(HMODULE dll, const char* name) {
 using ShippedDll = SimTest;
 
 TEST_F(ShippedDll, ScansForTheBoardClassOfItsBuild) {
-    const GUID& expected = BRELDRAVO_DEBUG_BUILD ? sim::kDebugBoardClass : sim::kReleaseBoardClass;
+    const GUID& expected = buildBoardClass();
     openBoard();
     ASSERT_EQ(Dravo_Install("C:\\BrelDravo"), 0);
 
