@@ -31,10 +31,11 @@ add_library(BrelDravoGoogleTestMain STATIC ${gtest_dir}/src/gtest_main.cc)
 target_link_libraries(BrelDravoGoogleTestMain PUBLIC BrelDravoGoogleTest)
 
 # Wine without a display, so a message box returns at once instead of
-# waiting for a click; no Mono or Gecko installer dialog; no debug chatter.
+# waiting for a click; no Mono or Gecko installer dialog; no menu entries
+# written to the home folder; no debug chatter.
 set(BRELDRAVO_WINE_ENV
   --unset=DISPLAY --unset=WAYLAND_DISPLAY
-  WINEPREFIX=${BRELDRAVO_WINE_PREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+  WINEPREFIX=${BRELDRAVO_WINE_PREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${BRELDRAVO_WINE_ENV} wine)
 
 # The prefix is made once before any test starts (first runs in parallel
