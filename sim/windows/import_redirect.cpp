@@ -40,7 +40,6 @@ bool overwrite(IMAGE_THUNK_DATA* slot, const void* replacement) {
     if (!VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &oldProtection)) return false;
     slot->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
     VirtualProtect(slot, sizeof *slot, oldProtection, &oldProtection);
-    FlushInstructionCache(GetCurrentProcess(), slot, sizeof *slot);
     return true;
 }
 

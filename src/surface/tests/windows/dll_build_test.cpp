@@ -1,9 +1,12 @@
 // What sets the shipped DLL apart from the native library, on the simulated
-// board: the class of its build, the C++ exports under the platform
-// compiler's names and conventions, and a load handler that does nothing.
+// board: the C++ exports under the platform compiler's names and
+// conventions, and a load handler that does nothing.
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "board_class.h"
+#include "export_table.h"
 #include "sim_test.h"
 #include "simulator_imports.h"
 
@@ -20,11 +23,6 @@ using Assign = void*(MEMBER_CALL*)(void* self, const void* source);
 using Function = int(__cdecl*)();
 using OpenUsbDevice = int(__cdecl*)();
 
-constexpr bool k64Bit = sizeof(void*) == 8;
-const char* const kConstructor = k64Bit ? "??0CBrelDravo@@QEAA@XZ" : "??0CBrelDravo@@QAE@XZ";
-const char* const kAssign =
-    k64Bit ? "??4CBrelDravo@@QEAAAEAV0@AEBV0@@Z" : "??4CBrelDravo@@QAEAAV0@ABV0@@Z";
-
 HMODULE shippedDll() { return GetModuleHandleA("BrelDravo.dll"); }
 
 template <typename T>
@@ -32,34 +30,69 @@ T exported(HMODULE dll, const char* name) {
     return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
+#if defined(__i386__)
+// Calls the function at `entry` with three zero words and returns how many
+// bytes of them it took off the stack itself: 0 under the C convention, in
+// which the caller removes them; 4 per parameter under the system's.
+unsigned calleePoppedBytes(FARPROC entry) {
+    unsigned popped;
+    asm volatile(
+        "movl %%esp, %%esi\n\t"
+        "pushl $0\n\tpushl $0\n\tpushl $0\n\t"
+        "call *%1\n\t"
+        "movl %%esp, %0\n\t"
+        "subl %%esi, %0\n\t"
+        "addl $12, %0\n\t"
+        "movl %%esi, %%esp"
+        : "=&r"(popped)
+        : "r"(entry)
+        : "eax", "ecx", "edx", "esi", "memory", "cc");
+    return popped;
+}
+#endif
+
 using ShippedDll = SimTest;
 
-TEST_F(ShippedDll, ScansForTheBoardClassOfItsBuild) {
-    const GUID& expected = buildBoardClass();
-    openBoard();
-    ASSERT_EQ(Dravo_Install("C:\\BrelDravo"), 0);
+// The linker would also give a __stdcall function a plain name in the
+// table, so the names alone do not show the convention.
+TEST_F(ShippedDll, DravoExportsUseTheCCallingConvention) {
+#if defined(__i386__)
+    HMODULE dll = shippedDll();
+    std::vector<std::pair<std::string, FARPROC>> functions;
+    for (const std::string& name : kExportTable) {
+        if (name.rfind("Dravo_", 0) != 0) continue;
+        functions.emplace_back(name, GetProcAddress(dll, name.c_str()));
+        ASSERT_NE(functions.back().second, nullptr) << name;
+    }
+    ASSERT_EQ(functions.size(), 19u);
 
-    ASSERT_EQ(sim::classDevsCalls().size(), 2u);  // the open's scan and the install's
-    for (const sim::ClassDevsRecord& call : sim::classDevsCalls())
-        EXPECT_TRUE(sim::sameGuid(call.classGuid, expected)) << sim::guidText(call.classGuid);
+    std::vector<unsigned> popped;
+    {
+        StdoutCapture capture;  // the open's lines
+        for (const auto& function : functions) popped.push_back(calleePoppedBytes(function.second));
+    }
+    for (size_t i = 0; i < functions.size(); ++i) EXPECT_EQ(popped[i], 0u) << functions[i].first;
+#else
+    GTEST_SKIP() << "x64 has a single calling convention";
+#endif
 }
 
 TEST_F(ShippedDll, CxxExportsWorkUnderTheirDecoratedNames) {
     HMODULE dll = shippedDll();
-    ASSERT_NE(exported<void*>(dll, kConstructor), nullptr);
+    ASSERT_NE(exported<void*>(dll, kConstructorExport.c_str()), nullptr);
 
     // Called the way the platform compiler calls the member: the result is
     // the object in ECX, not the argument on the stack.
-    const auto assign = exported<Assign>(dll, kAssign);
+    const auto assign = exported<Assign>(dll, kAssignExport.c_str());
     ASSERT_NE(assign, nullptr);
     char left = 0, right = 0;
     EXPECT_EQ(assign(&left, &right), &left);
 
-    const auto function = exported<Function>(dll, "?fnBrelDravo@@YAHXZ");
+    const auto function = exported<Function>(dll, kFunctionExport.c_str());
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function(), 42);
 
-    auto* variable = exported<int*>(dll, "?nBrelDravo@@3HA");
+    auto* variable = exported<int*>(dll, kVariableExport.c_str());
     ASSERT_NE(variable, nullptr);
     EXPECT_EQ(*variable, 0);
 }
@@ -71,11 +104,11 @@ TEST_F(ShippedDll, TheImportLibraryLeadsTheHeaderToTheDecoratedExports) {
     CBrelDravo left, right;
     EXPECT_EQ(&(left = right), &left);
     EXPECT_EQ(fnBrelDravo(), 42);
-    EXPECT_EQ(reinterpret_cast<void*>(&fnBrelDravo), exported<void*>(dll, "?fnBrelDravo@@YAHXZ"));
-    EXPECT_EQ(&nBrelDravo, exported<int*>(dll, "?nBrelDravo@@3HA"));
+    EXPECT_EQ(reinterpret_cast<void*>(&fnBrelDravo), exported<void*>(dll, kFunctionExport.c_str()));
+    EXPECT_EQ(&nBrelDravo, exported<int*>(dll, kVariableExport.c_str()));
 
     nBrelDravo = 7;
-    EXPECT_EQ(*exported<int*>(dll, "?nBrelDravo@@3HA"), 7);
+    EXPECT_EQ(*exported<int*>(dll, kVariableExport.c_str()), 7);
     nBrelDravo = 0;
 }
 

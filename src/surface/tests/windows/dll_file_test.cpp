@@ -7,39 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "export_table.h"
 #include "pe_file.h"
 
 namespace {
-
-constexpr bool k64Bit = sizeof(void*) == 8;
-
-// The table in export order; ordinal = position + 1.
-const std::vector<std::string> kExportTable = {
-    k64Bit ? "??0CBrelDravo@@QEAA@XZ" : "??0CBrelDravo@@QAE@XZ",
-    k64Bit ? "??4CBrelDravo@@QEAAAEAV0@AEBV0@@Z" : "??4CBrelDravo@@QAEAAV0@ABV0@@Z",
-    "?fnBrelDravo@@YAHXZ",
-    "?nBrelDravo@@3HA",
-    "Dravo_CloseUsbDevice",
-    "Dravo_ForceInstall",
-    "Dravo_Install",
-    "Dravo_Install_brel_driver",
-    "Dravo_OpenUsbDevice",
-    "Dravo_ReadI2C",
-    "Dravo_ReadI2CWord",
-    "Dravo_ReadPort",
-    "Dravo_Read_I2C_ToBuffer",
-    "Dravo_Read_SPI_DWORD",
-    "Dravo_Read_Word_FromBuffer",
-    "Dravo_SetI2CDeviceAddress",
-    "Dravo_SetI2CHWAddress",
-    "Dravo_WriteI2C",
-    "Dravo_WriteI2CWord",
-    "Dravo_WritePort",
-    "Dravo_Write_I2C_FromBuffer",
-    "Dravo_Write_SPI_DWORD",
-    "Dravo_Write_Word_ToBuffer",
-};
-const std::string kDataExport = "?nBrelDravo@@3HA";
 
 // The DLL beside this test, the one its other tests load.
 std::string shippedDllPath() {
@@ -84,7 +55,7 @@ TEST_F(DllFile, ExportsExactlyTheTableInOrderWithOrdinalsFromOne) {
 TEST_F(DllFile, TheVariableIsDataAndEveryOtherExportCode) {
     ASSERT_FALSE(dll_.exports.empty());
     for (const PeExport& entry : dll_.exports) {
-        if (entry.name == kDataExport) {
+        if (entry.name == kVariableExport) {
             EXPECT_TRUE(entry.inWritableData) << entry.name;
         } else {
             EXPECT_TRUE(entry.inCode) << entry.name;
