@@ -17,3 +17,6 @@ build_and_test debug -DCMAKE_BUILD_TYPE=Debug
 build_and_test release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELDRAVO_SANITIZE=ON
+
+# The Windows DLLs, cross-built into dist/ and tested under Wine.
+bash scripts/test-windows.sh

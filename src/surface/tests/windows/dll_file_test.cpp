@@ -1,0 +1,75 @@
+// The shipped BrelDravo.dll as a file: its export table and the DLLs it
+// imports, read from its bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "export_table.h"
+#include "pe_file.h"
+
+namespace {
+
+// The DLL beside this test, the one its other tests load.
+std::string shippedDllPath() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir(path, length);
+    return dir.substr(0, dir.find_last_of('\\') + 1) + "BrelDravo.dll";
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class DllFile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dll_ = readPeFile(shippedDllPath()); }
+    static PeFile dll_;
+};
+PeFile DllFile::dll_;
+
+TEST_F(DllFile, IsADllForThisArchitecture) {
+    EXPECT_EQ(dll_.machine, k64Bit ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386);
+    EXPECT_TRUE(dll_.characteristics & IMAGE_FILE_DLL);
+    EXPECT_EQ(dll_.exportedDllName, "BrelDravo.dll");
+}
+
+TEST_F(DllFile, ExportsExactlyTheTableInOrderWithOrdinalsFromOne) {
+    std::vector<std::string> names;
+    for (const PeExport& entry : dll_.exports) names.push_back(entry.name);
+    EXPECT_EQ(names, kExportTable);
+
+    EXPECT_EQ(dll_.ordinalBase, 1u);
+    EXPECT_EQ(dll_.addressCount, kExportTable.size()) << "exports by ordinal alone";
+    for (size_t i = 0; i < dll_.exports.size(); ++i) {
+        const PeExport& entry = dll_.exports[i];
+        EXPECT_EQ(entry.ordinal, i + 1) << entry.name;
+        EXPECT_FALSE(entry.forwarded) << entry.name;
+    }
+}
+
+TEST_F(DllFile, TheVariableIsDataAndEveryOtherExportCode) {
+    ASSERT_FALSE(dll_.exports.empty());
+    for (const PeExport& entry : dll_.exports) {
+        if (entry.name == kVariableExport) {
+            EXPECT_TRUE(entry.inWritableData) << entry.name;
+        } else {
+            EXPECT_TRUE(entry.inCode) << entry.name;
+        }
+    }
+}
+
+// Loads on a clean Windows: no DLL of the compiler's runtime.
+TEST_F(DllFile, ImportsOnlyTheSystemDllsItCalls) {
+    std::vector<std::string> imported;
+    for (const std::string& dll : dll_.importedDlls) imported.push_back(upper(dll));
+    std::sort(imported.begin(), imported.end());
+    EXPECT_EQ(imported, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "SETUPAPI.DLL", "USER32.DLL"}));
+    EXPECT_FALSE(dll_.hasDelayImports);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The export and import directories of a PE file, read from its bytes as
+// they lie on disk (not as a loader maps them).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct PeExport {
+    std::string name;
+    DWORD ordinal;          // the biased ordinal a host imports by
+    bool inCode;            // the address lies in an executable section
+    bool inWritableData;    // ... in a writable section that is not executable
+    bool forwarded;         // the address names another DLL's export instead
+};
+
+struct PeFile {
+    WORD machine = 0;
+    WORD characteristics = 0;
+    std::string exportedDllName;
+    DWORD ordinalBase = 0;
+    DWORD addressCount = 0;           // entries of the export address table
+    std::vector<PeExport> exports;    // in the order of the export name table
+    std::vector<std::string> importedDlls;
+    bool hasDelayImports = false;
+};
+
+// Throws std::runtime_error when the file cannot be read or is not a PE
+// image of this process's kind (32- or 64-bit).
+PeFile readPeFile(const std::string& path);
