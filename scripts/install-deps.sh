@@ -7,11 +7,15 @@ packages=(
   build-essential cmake ninja-build
   googletest libgtest-dev libgmock-dev
   libedit-dev
-  # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
-  # Wine to test them, wine32 for the 32-bit ones.
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  wine wine64 wine32:i386
 )
+# The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
+# Wine to test them, wine32 for the 32-bit ones. --native leaves them out.
+if [ "${1:-}" != "--native" ]; then
+  packages+=(
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+    wine wine64 wine32:i386
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +27,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   # wine32 is an i386 package.
-  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+  if [ "${1:-}" != "--native" ]; then
+    dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+  fi
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q "${missing[@]}"
 fi
