@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "model.h"
 #include "predictions.h"
@@ -18,9 +19,9 @@ struct Marks {
 Marks mark();
 
 struct TransferOutcome {
-    size_t made;       // exchanges made
-    size_t items;      // items whose exchange succeeded
-    bool completed;    // every prescribed exchange made and succeeded
+    size_t made;     // exchanges made
+    size_t items;    // items whose exchange succeeded
+    bool completed;  // every prescribed exchange made and succeeded
 };
 
 class Checker {
@@ -33,8 +34,15 @@ public:
         step_ = step;
     }
     [[noreturn]] void fail(const std::string& what) const;
-    void require(bool ok, const std::string& what) const {
-        if (!ok) fail(what);
+    // what: the text, or a callable that makes it, so that a passing check
+    // costs no formatting.
+    template <typename What>
+    void require(bool ok, const What& what) const {
+        if (ok) return;
+        if constexpr (std::is_invocable_v<What>)
+            fail(what());
+        else
+            fail(what);
     }
 
     // The exchanges since `before` against the prescription: each one exactly

@@ -14,11 +14,11 @@ PathShape pathShape(ByteReader& r) {
     const uint8_t shape = r.u8();
     PathShape out{};
     switch (shape % 8) {
-    case 4: out.length = 279; break;  // fills completeDeviceName exactly
-    case 5: out.length = 280; break;  // one too many
-    case 6: out.length = 281; break;
-    case 7: out.length = 282 + r.u16() % 1800; break;
-    default: out.length = 20 + r.u8() % 60; break;
+        case 4: out.length = 279; break;  // fills completeDeviceName exactly
+        case 5: out.length = 280; break;  // one too many
+        case 6: out.length = 281; break;
+        case 7: out.length = 282 + r.u16() % 1800; break;
+        default: out.length = 20 + r.u8() % 60; break;
     }
     const uint8_t fill = r.u8();
     out.fill = fill ? static_cast<char>(fill) : 'x';
@@ -46,15 +46,14 @@ sim::InterfaceSpec interfaceSpec(ByteReader& r, const PathShape& shape, Platform
     const DWORD trueSize = kDetailPathOffset + static_cast<DWORD>(spec.devicePath.size()) + 1;
     const uint8_t size = r.u8();
     switch (size % 8) {
-    case 6: spec.reportedDetailSize = r.u8() % 8; break;  // smaller than a header and a path
-    case 7: {
-        const int delta = static_cast<int8_t>(r.u8());
-        spec.reportedDetailSize = static_cast<DWORD>(static_cast<int>(trueSize) + delta > 0
-                                                         ? static_cast<int>(trueSize) + delta
-                                                         : 1);
-        break;
-    }
-    default: break;
+        case 6: spec.reportedDetailSize = r.u8() % 8; break;  // smaller than a header and a path
+        case 7: {
+            const int delta = static_cast<int8_t>(r.u8());
+            spec.reportedDetailSize = static_cast<DWORD>(
+                static_cast<int>(trueSize) + delta > 0 ? static_cast<int>(trueSize) + delta : 1);
+            break;
+        }
+        default: break;
     }
     if (size == 0xFF) spec.reportedDetailSize = trueSize + r.u16();  // generous
     return spec;
@@ -64,13 +63,13 @@ sim::InterfaceSpec interfaceSpec(ByteReader& r, const PathShape& shape, Platform
 
 DWORD decodeErrorCode(ByteReader& r) {
     switch (r.u8() % 4) {
-    case 0: return ERROR_NO_MORE_ITEMS;
-    case 1: return 1 + r.u8();
-    case 2: {
-        const DWORD code = r.u32();
-        return code ? code : ERROR_GEN_FAILURE;
-    }
-    default: return 0x80000000u | r.u16();
+        case 0: return ERROR_NO_MORE_ITEMS;
+        case 1: return 1 + r.u8();
+        case 2: {
+            const DWORD code = r.u32();
+            return code ? code : ERROR_GEN_FAILURE;
+        }
+        default: return 0x80000000u | r.u16();
     }
 }
 
@@ -80,8 +79,10 @@ void decodeInterfaces(ByteReader& r, PlatformPlan& plan) {
     for (unsigned run = 0; run < runs; ++run) {
         const uint8_t runShape = r.u8();
         size_t length = 1;
-        if (runShape >= 248) length = 100 + r.u16() % 300;  // enough to meet the scan's bound
-        else if (runShape >= 224) length = 2 + runShape % 8;
+        if (runShape >= 248)
+            length = 100 + r.u16() % 300;  // enough to meet the scan's bound
+        else if (runShape >= 224)
+            length = 2 + runShape % 8;
         const PathShape shape = pathShape(r);
         const sim::InterfaceSpec spec = interfaceSpec(r, shape, plan);
         plan.interfaces.push_back(spec);
@@ -107,16 +108,18 @@ void planExchangeFailure(PlatformPlan& plan, unsigned nth) {
 void decodeExchangeFault(ByteReader& r, PlatformPlan& plan, unsigned next) {
     const unsigned nth = next + r.u8() % 24;
     const uint8_t kind = r.u8();
-    if (kind & 1) planExchangeFailure(plan, nth);
-    else sim::shortenExchange(nth, (kind >> 1) % 4);
+    if (kind & 1)
+        planExchangeFailure(plan, nth);
+    else
+        sim::shortenExchange(nth, (kind >> 1) % 4);
 }
 
 void decodeBoardTargets(ByteReader& r) {
     switch (r.u8() % 8) {
-    case 1: sim::removeI2cTargets(); break;
-    case 2: sim::addI2cTarget(r.u16()); break;
-    case 3: sim::addI2cTarget(static_cast<uint16_t>(0xA000 | r.u8())); break;
-    default: break;
+        case 1: sim::removeI2cTargets(); break;
+        case 2: sim::addI2cTarget(r.u16()); break;
+        case 3: sim::addI2cTarget(static_cast<uint16_t>(0xA000 | r.u8())); break;
+        default: break;
     }
 }
 

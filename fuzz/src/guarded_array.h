@@ -13,7 +13,8 @@ public:
     static constexpr size_t kGuard = 16;
     static constexpr uint8_t kGuardByte = 0xA5;
 
-    GuardedArray(size_t items, uint8_t seed) : items_(items), storage_(2 * kGuard + items * sizeof(T)) {
+    GuardedArray(size_t items, uint8_t seed)
+        : items_(items), storage_(2 * kGuard + items * sizeof(T)) {
         std::memset(storage_.data(), kGuardByte, storage_.size());
         for (size_t i = 0; i < items; ++i) {
             const T value = static_cast<T>(seed * 0x9E37u + i * 0x7F4Bu);

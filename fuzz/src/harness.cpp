@@ -73,75 +73,77 @@ private:
 
     void step() {
         switch (r_.u8() % 24) {
-        case 0: open(); break;
-        case 1: close(); break;
-        case 2: setDeviceAddress(); break;
-        case 3:
-            single("Dravo_SetI2CHWAddress", prescribeSetI2CHWAddress(model_),
-                   [] { return Dravo_SetI2CHWAddress(); });
-            break;
-        case 4: writeI2C(); break;
-        case 5: readI2C(); break;
-        case 6: writeI2CWord(); break;
-        case 7: readI2CWord(); break;
-        case 8: {
-            const uint16_t port = static_cast<uint16_t>(r_.u32());
-            const uint8_t value = static_cast<uint8_t>(r_.u16());
-            single("Dravo_WritePort", prescribeWritePort(port, value),
-                   [=] { return Dravo_WritePort(port, value); });
-            break;
-        }
-        case 9: {
-            const uint16_t port = r_.u16();
-            single("Dravo_ReadPort", prescribeReadPort(port), [=] { return Dravo_ReadPort(port); },
-                   [](const sim::ExchangeRecord& e) { return static_cast<int>(e.output[0]); }, -1);
-            break;
-        }
-        case 10: {
-            const uint16_t bufIndex = r_.u16(), word = r_.u16();
-            single("Dravo_Write_Word_ToBuffer", prescribeWriteWordToBuffer(bufIndex, word),
-                   [=] { return Dravo_Write_Word_ToBuffer(bufIndex, word); });
-            break;
-        }
-        case 11: readWordFromBuffer(); break;
-        case 12:
-        case 13: {
-            const int indexHigh = static_cast<int>(r_.u32());
-            const uint8_t indexLow = r_.u8();
-            const bool toI2c = r_.u8() & 1;
-            single(toI2c ? "Dravo_Write_I2C_FromBuffer" : "Dravo_Read_I2C_ToBuffer",
-                   prescribeBufferMove(toI2c ? 0xC1 : 0xC0, model_, indexHigh, indexLow), [=] {
-                       return toI2c ? Dravo_Write_I2C_FromBuffer(indexHigh, indexLow)
-                                    : Dravo_Read_I2C_ToBuffer(indexHigh, indexLow);
-                   });
-            break;
-        }
-        case 14: {
-            const uint32_t dword = r_.u32();
-            single("Dravo_Write_SPI_DWORD", prescribeWriteSpi(dword),
-                   [=] { return Dravo_Write_SPI_DWORD(dword); });
-            break;
-        }
-        case 15: {
-            const int regNumber = static_cast<int>(r_.u32());
-            single("Dravo_Read_SPI_DWORD", prescribeReadSpi(regNumber),
-                   [=] { return Dravo_Read_SPI_DWORD(regNumber); },
-                   [](const sim::ExchangeRecord& e) {
-                       return static_cast<int>(e.output[0] | (e.output[1] << 8) |
-                                               (e.output[2] << 16) |
-                                               (static_cast<uint32_t>(e.output[3]) << 24));
-                   },
-                   1);
-            break;
-        }
-        case 16: install(0); break;
-        case 17: install(1); break;
-        case 18: install(2); break;
-        case 19:
-        case 20: decodeExchangeFault(r_, plan_, nextExchange()); break;
-        case 21: decodeInterfaces(r_, plan_); break;
-        case 22: stubs(); break;
-        default: decodeBoardTargets(r_); break;
+            case 0: open(); break;
+            case 1: close(); break;
+            case 2: setDeviceAddress(); break;
+            case 3:
+                single("Dravo_SetI2CHWAddress", prescribeSetI2CHWAddress(model_),
+                       [] { return Dravo_SetI2CHWAddress(); });
+                break;
+            case 4: writeI2C(); break;
+            case 5: readI2C(); break;
+            case 6: writeI2CWord(); break;
+            case 7: readI2CWord(); break;
+            case 8: {
+                const uint16_t port = static_cast<uint16_t>(r_.u32());
+                const uint8_t value = static_cast<uint8_t>(r_.u16());
+                single("Dravo_WritePort", prescribeWritePort(port, value),
+                       [=] { return Dravo_WritePort(port, value); });
+                break;
+            }
+            case 9: {
+                const uint16_t port = r_.u16();
+                single(
+                    "Dravo_ReadPort", prescribeReadPort(port), [=] { return Dravo_ReadPort(port); },
+                    [](const sim::ExchangeRecord& e) { return static_cast<int>(e.output[0]); }, -1);
+                break;
+            }
+            case 10: {
+                const uint16_t bufIndex = r_.u16(), word = r_.u16();
+                single("Dravo_Write_Word_ToBuffer", prescribeWriteWordToBuffer(bufIndex, word),
+                       [=] { return Dravo_Write_Word_ToBuffer(bufIndex, word); });
+                break;
+            }
+            case 11: readWordFromBuffer(); break;
+            case 12:
+            case 13: {
+                const int indexHigh = static_cast<int>(r_.u32());
+                const uint8_t indexLow = r_.u8();
+                const bool toI2c = r_.u8() & 1;
+                single(toI2c ? "Dravo_Write_I2C_FromBuffer" : "Dravo_Read_I2C_ToBuffer",
+                       prescribeBufferMove(toI2c ? 0xC1 : 0xC0, model_, indexHigh, indexLow), [=] {
+                           return toI2c ? Dravo_Write_I2C_FromBuffer(indexHigh, indexLow)
+                                        : Dravo_Read_I2C_ToBuffer(indexHigh, indexLow);
+                       });
+                break;
+            }
+            case 14: {
+                const uint32_t dword = r_.u32();
+                single("Dravo_Write_SPI_DWORD", prescribeWriteSpi(dword),
+                       [=] { return Dravo_Write_SPI_DWORD(dword); });
+                break;
+            }
+            case 15: {
+                const int regNumber = static_cast<int>(r_.u32());
+                single(
+                    "Dravo_Read_SPI_DWORD", prescribeReadSpi(regNumber),
+                    [=] { return Dravo_Read_SPI_DWORD(regNumber); },
+                    [](const sim::ExchangeRecord& e) {
+                        return static_cast<int>(e.output[0] | (e.output[1] << 8) |
+                                                (e.output[2] << 16) |
+                                                (static_cast<uint32_t>(e.output[3]) << 24));
+                    },
+                    1);
+                break;
+            }
+            case 16: install(0); break;
+            case 17: install(1); break;
+            case 18: install(2); break;
+            case 19:
+            case 20: decodeExchangeFault(r_, plan_, nextExchange()); break;
+            case 21: decodeInterfaces(r_, plan_); break;
+            case 22: stubs(); break;
+            default: decodeBoardTargets(r_); break;
         }
     }
 
@@ -169,39 +171,41 @@ private:
 
     int decodeCount() {
         switch (r_.u8() % 8) {
-        case 0: return 1 + r_.u8() % 8;
-        case 1: return 0;
-        case 2: return -1;
-        case 3: return r_.u8();
-        case 4: return r_.u16() % (kMaxItems + 1);
-        case 5: return static_cast<int>(r_.u32());
-        case 6: return INT_MIN;
-        default: return static_cast<int>(r_.u32() | 0x80000000u);
+            case 0: return 1 + r_.u8() % 8;
+            case 1: return 0;
+            case 2: return -1;
+            case 3: return r_.u8();
+            case 4: return r_.u16() % (kMaxItems + 1);
+            case 5: return static_cast<int>(r_.u32());
+            case 6: return INT_MIN;
+            default: return static_cast<int>(r_.u32() | 0x80000000u);
         }
     }
 
     int decodeAddress() {
         switch (r_.u8() % 4) {
-        case 0: return r_.u8();
-        case 1: return 0xFFFF - r_.u8() % 4;  // wraps within a few items
-        case 2: return static_cast<int>(r_.u32());
-        default: return static_cast<int>(0xFFFFFFFFu - r_.u8() % 4);
+            case 0: return r_.u8();
+            case 1: return 0xFFFF - r_.u8() % 4;  // wraps within a few items
+            case 2: return static_cast<int>(r_.u32());
+            default: return static_cast<int>(0xFFFFFFFFu - r_.u8() % 4);
         }
     }
 
     // Room for the call's items. A count beyond kMaxItems gets a failure
-    // planned at or before the exchange of item kMaxItems.
+    // planned at the exchange of one of the first kMaxItems items (a write
+    // reads the item of the failing exchange too), so a correct library
+    // stops in time.
     size_t capacityFor(int count, uint64_t setup) {
         const uint64_t items = itemsOf(count);
         if (items <= kMaxItems) return static_cast<size_t>(items);
-        planExchangeFailure(plan_, nextExchange() + static_cast<unsigned>(setup) +
-                                       r_.u16() % (kMaxItems + 1));
+        planExchangeFailure(plan_, nextExchange() + static_cast<unsigned>(setup) + r_.u16() % kMaxItems);
         return kMaxItems;
     }
 
     void expectResult(int result, int expected) const {
-        check_.require(result == expected, "result " + std::to_string(result) + ", expected " +
-                                               std::to_string(expected));
+        check_.require(result == expected, [&] {
+            return "result " + std::to_string(result) + ", expected " + std::to_string(expected);
+        });
     }
 
     // A transfer of count items through the caller's array.
@@ -222,8 +226,9 @@ private:
             const bool stored = reads && i < outcome.items;
             const T want = stored ? readBack<T>(sim::exchanges()[before.exchanges + setup + i])
                                   : array.originalItem(i);
-            check_.require(array.item(i) == want,
-                           "entry " + std::to_string(i) + (stored ? " not the word read" : " written"));
+            check_.require(array.item(i) == want, [&] {
+                return "entry " + std::to_string(i) + (stored ? " not the word read" : " written");
+            });
         }
         check_.require(array.guardsIntact(), "written outside the caller's array");
         check_.finish(before, model_, "");
@@ -232,16 +237,18 @@ private:
     void writeI2C() {
         const int reg = decodeAddress(), count = decodeCount();
         const ModuleModel m = model_;
-        counted<uint8_t>("Dravo_WriteI2C", count, 0, false,
-                         [&](const uint8_t* data) { return prescribeWriteI2C(m, reg, count, data); },
-                         [&](uint8_t* data) { return Dravo_WriteI2C(reg, count, data); });
+        counted<uint8_t>(
+            "Dravo_WriteI2C", count, 0, false,
+            [&](const uint8_t* data) { return prescribeWriteI2C(m, reg, count, data); },
+            [&](uint8_t* data) { return Dravo_WriteI2C(reg, count, data); });
     }
     void readI2C() {
         const int reg = decodeAddress(), count = decodeCount();
         const ModuleModel m = model_;
-        counted<uint8_t>("Dravo_ReadI2C", count, 0, true,
-                         [&](const uint8_t*) { return prescribeReadI2C(m, reg, count); },
-                         [&](uint8_t* data) { return Dravo_ReadI2C(reg, count, data); });
+        counted<uint8_t>(
+            "Dravo_ReadI2C", count, 0, true,
+            [&](const uint8_t*) { return prescribeReadI2C(m, reg, count); },
+            [&](uint8_t* data) { return Dravo_ReadI2C(reg, count, data); });
     }
     void writeI2CWord() {
         const int reg = decodeAddress(), count = decodeCount();
@@ -254,15 +261,17 @@ private:
     void readI2CWord() {
         const int reg = decodeAddress(), count = decodeCount();
         const ModuleModel m = model_;
-        counted<uint16_t>("Dravo_ReadI2CWord", count, 1, true,
-                          [&](const uint16_t*) { return prescribeReadI2CWord(m, reg, count); },
-                          [&](uint16_t* words) { return Dravo_ReadI2CWord(reg, count, words); });
+        counted<uint16_t>(
+            "Dravo_ReadI2CWord", count, 1, true,
+            [&](const uint16_t*) { return prescribeReadI2CWord(m, reg, count); },
+            [&](uint16_t* words) { return Dravo_ReadI2CWord(reg, count, words); });
     }
     void readWordFromBuffer() {
         const int bufIndex = decodeAddress(), count = decodeCount();
-        counted<uint16_t>("Dravo_Read_Word_FromBuffer", count, 0, true,
-                          [&](const uint16_t*) { return prescribeReadWordFromBuffer(bufIndex, count); },
-                          [&](uint16_t* words) { return Dravo_Read_Word_FromBuffer(bufIndex, count, words); });
+        counted<uint16_t>(
+            "Dravo_Read_Word_FromBuffer", count, 0, true,
+            [&](const uint16_t*) { return prescribeReadWordFromBuffer(bufIndex, count); },
+            [&](uint16_t* words) { return Dravo_Read_Word_FromBuffer(bufIndex, count, words); });
     }
 
     // A single-request export: success gives successResult of its exchange
@@ -274,8 +283,10 @@ private:
         const Marks before = mark();
         const int result = call();
         const TransferOutcome outcome = check_.checkExchanges(before, p, model_, plan_);
-        if (!outcome.completed) expectResult(result, failureResult);
-        else expectResult(result, successResult ? successResult(sim::exchanges().back()) : 0);
+        if (!outcome.completed)
+            expectResult(result, failureResult);
+        else
+            expectResult(result, successResult ? successResult(sim::exchanges().back()) : 0);
         check_.finish(before, model_, "");
     }
 
@@ -284,7 +295,8 @@ private:
         const int hwAddress = static_cast<int>(r_.u32());
         const unsigned deviceAddress = r_.u16();  // cut to 8 bits by the parameter
         const Marks before = mark();
-        expectResult(Dravo_SetI2CDeviceAddress(hwAddress, static_cast<unsigned char>(deviceAddress)), 0);
+        expectResult(
+            Dravo_SetI2CDeviceAddress(hwAddress, static_cast<unsigned char>(deviceAddress)), 0);
         model_.i2cHwAddress = static_cast<uint32_t>(hwAddress);
         model_.i2cDeviceAddress = static_cast<uint8_t>(deviceAddress);
         check_.require(sim::callLog().size() == before.calls, "the setter called the platform");
@@ -311,7 +323,8 @@ private:
         const Marks before = mark();
         expectResult(Dravo_CloseUsbDevice(), p.result);
         check_.checkPrediction(before, p, plan_);
-        check_.require(sim::closeHandleCalls() - before.closes == p.calls.size(), "CloseHandle calls");
+        check_.require(sim::closeHandleCalls() - before.closes == p.calls.size(),
+                       "CloseHandle calls");
         model_.connected = false;
         model_.handle = INVALID_HANDLE_VALUE;
         check_.finish(before, model_, "");
@@ -319,14 +332,16 @@ private:
 
     const char* decodeBaseDir(std::string& storage) {
         switch (r_.u8() % 8) {
-        case 0: return nullptr;
-        case 1: storage = ""; break;
-        case 2: storage = "Eval\\Boards"; break;  // relative
-        case 3: storage = "C:\\Eval\\"; break;    // trailing backslash
-        case 4: storage = "C:\\Eval"; break;
-        case 5: storage = "C:\\" + std::string(483 + r_.u8() % 16, 'a'); break;  // at the limits
-        case 6: storage = r_.text(255); break;
-        default: storage = std::string(512 + r_.u16() % 1500, 'b'); break;
+            case 0: return nullptr;
+            case 1: storage = ""; break;
+            case 2: storage = "Eval\\Boards"; break;  // relative
+            case 3: storage = "C:\\Eval\\"; break;    // trailing backslash
+            case 4: storage = "C:\\Eval"; break;
+            case 5:
+                storage = "C:\\" + std::string(483 + r_.u8() % 16, 'a');
+                break;  // at the limits
+            case 6: storage = r_.text(255); break;
+            default: storage = std::string(512 + r_.u16() % 1500, 'b'); break;
         }
         return storage.c_str();
     }

@@ -26,8 +26,8 @@ struct ModuleModel {
 
 // The simulator's configuration, mirrored as the plan set it.
 struct PlatformPlan {
-    GUID boardClass;                              // the class this build scans
-    std::vector<sim::InterfaceSpec> interfaces;   // of boardClass, in member order
+    GUID boardClass;                             // the class this build scans
+    std::vector<sim::InterfaceSpec> interfaces;  // of boardClass, in member order
     DWORD endlessEnumError = 0;
     DWORD getClassDevsError = 0;
     std::set<std::string> placedInfs;

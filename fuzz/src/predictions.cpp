@@ -45,8 +45,8 @@ std::vector<const sim::InterfaceSpec*> setMembers(const PlatformPlan& plan, bool
 bool predictInf(const PlatformPlan& plan, const char* baseDir, const char* infName, Prediction& p) {
     auto errorBox = [&](DWORD code) {
         p.calls.push_back("MessageBoxA");
-        p.boxes.push_back({"Error installing Driver!\nError " + printedInt(code),
-                           "Driver Install Error!", 0});
+        p.boxes.push_back(
+            {"Error installing Driver!\nError " + printedInt(code), "Driver Install Error!", 0});
     };
     if (baseDir == nullptr) {
         errorBox(ERROR_INVALID_PARAMETER);

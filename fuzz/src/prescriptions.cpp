@@ -39,7 +39,8 @@ Prescription prescribeSetI2CHWAddress(const ModuleModel& m) {
     return single({VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(m.i2cHwAddress), 0, 1});
 }
 
-Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count, const uint8_t* data) {
+Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count,
+                               const uint8_t* data) {
     Prescription p;
     p.count = itemsOf(count);
     const uint32_t hw = m.i2cHwAddress;
@@ -87,7 +88,9 @@ Prescription prescribeWritePort(uint16_t port, uint8_t value) {
     return single({VR_PORT_WRITE, value, port, 1});
 }
 
-Prescription prescribeReadPort(uint16_t port) { return single({VR_PORT_READ, 0, port, 1}); }
+Prescription prescribeReadPort(uint16_t port) {
+    return single({VR_PORT_READ, 0, port, 1});
+}
 
 Prescription prescribeWriteWordToBuffer(uint16_t bufIndex, uint16_t word) {
     return single({VR_BUFFER_WRITE_WORD, word, bufIndex, 1});
@@ -100,7 +103,8 @@ Prescription prescribeReadWordFromBuffer(int bufIndex, int count) {
     return p;
 }
 
-Prescription prescribeBufferMove(uint8_t code, const ModuleModel& m, int indexHigh, uint8_t indexLow) {
+Prescription prescribeBufferMove(uint8_t code, const ModuleModel& m, int indexHigh,
+                                 uint8_t indexLow) {
     const uint16_t index =
         static_cast<uint16_t>(((static_cast<uint32_t>(indexHigh) & 0xFF) << 8) | indexLow);
     return single({code, m.addressWord(), index, 1});

@@ -23,18 +23,23 @@ struct Prescription {
 };
 
 // Items of a counted transfer: a count of 0 or less means none.
-inline uint64_t itemsOf(int count) { return count > 0 ? static_cast<uint64_t>(count) : 0; }
+inline uint64_t itemsOf(int count) {
+    return count > 0 ? static_cast<uint64_t>(count) : 0;
+}
 
 Prescription prescribeSetI2CHWAddress(const ModuleModel& m);
-Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count, const uint8_t* data);
+Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count,
+                               const uint8_t* data);
 Prescription prescribeReadI2C(const ModuleModel& m, int regAddress, int count);
-Prescription prescribeWriteI2CWord(const ModuleModel& m, int regAddress, int count, const uint16_t* words);
+Prescription prescribeWriteI2CWord(const ModuleModel& m, int regAddress, int count,
+                                   const uint16_t* words);
 Prescription prescribeReadI2CWord(const ModuleModel& m, int regAddress, int count);
 Prescription prescribeWritePort(uint16_t port, uint8_t value);
 Prescription prescribeReadPort(uint16_t port);
 Prescription prescribeWriteWordToBuffer(uint16_t bufIndex, uint16_t word);
 Prescription prescribeReadWordFromBuffer(int bufIndex, int count);
-Prescription prescribeBufferMove(uint8_t code, const ModuleModel& m, int indexHigh, uint8_t indexLow);
+Prescription prescribeBufferMove(uint8_t code, const ModuleModel& m, int indexHigh,
+                                 uint8_t indexLow);
 Prescription prescribeWriteSpi(uint32_t dword);
 Prescription prescribeReadSpi(int regNumber);
 
