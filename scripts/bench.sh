@@ -4,13 +4,15 @@
 # Markdown tables (docs/performance.md keeps the latest). Figures, not
 # pass/fail. Extra arguments go to the benchmark binary, e.g.
 #   bash scripts/bench.sh --benchmark_filter=ReadI2C
-# BENCH_REPETITIONS (default 5) sets the repetitions whose median is taken.
+# BENCH_REPETITIONS (default 5) sets the repetitions whose median is taken;
+# BENCH_BUILD and BENCH_CMAKE_ARGS another build folder and its options, e.g.
+#   BENCH_BUILD=build/bench-lto BENCH_CMAKE_ARGS=-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON bash scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/bench
+build=${BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELDRAVO_BENCH=ON \
-  -DBRELDRAVO_TESTS=OFF >/dev/null
+  -DBRELDRAVO_TESTS=OFF ${BENCH_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 echo "## Machine"
@@ -24,4 +26,4 @@ echo "## Timed (median of ${BENCH_REPETITIONS:-5})"
 echo
 echo "## Instructions (callgrind)"
 echo
-BENCH_SKIP_BUILD=1 bash scripts/callgrind.sh
+BENCH_SKIP_BUILD=1 BENCH_BUILD="$build" bash scripts/callgrind.sh

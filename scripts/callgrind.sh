@@ -8,10 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/bench
+build=${BENCH_BUILD:-build/bench}
 if [ "${BENCH_SKIP_BUILD:-}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELDRAVO_BENCH=ON \
-    -DBRELDRAVO_TESTS=OFF >/dev/null
+    -DBRELDRAVO_TESTS=OFF ${BENCH_CMAKE_ARGS:-} >/dev/null
   cmake --build "$build" -j "$(nproc)" >/dev/null
 fi
 
