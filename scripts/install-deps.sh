@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build
   googletest libgtest-dev libgmock-dev
   libedit-dev
+  # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)
+  clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
 )
 # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
 # Wine to test them, wine32 for the 32-bit ones. --native leaves them out.

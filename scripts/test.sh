@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library, the simulator and the tests in the debug, release and
-# sanitizer configurations, and runs every test.
+# sanitizer configurations and runs every test; then the Windows DLLs under
+# Wine, the fuzz corpus and a bounded fuzzing run, memcheck, and a brief
+# benchmark run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +22,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The Windows DLLs, cross-built into dist/ and tested under Wine.
 bash scripts/test-windows.sh
+
+# Fuzzing: corpus replay and a bounded run; the test suite under memcheck;
+# the benchmarks built and run once, briefly, so they keep working.
+bash scripts/fuzz.sh ci
+bash scripts/memcheck.sh
+BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.001 >/dev/null

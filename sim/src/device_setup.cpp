@@ -29,13 +29,15 @@ extern "C" {
 HDEVINFO WINAPI simSetupDiGetClassDevsA(const GUID* ClassGuid, PCSTR Enumerator, HWND hwndParent,
                                         DWORD Flags) {
     State& s = state();
-    s.callLog.push_back("SetupDiGetClassDevsA");
-    ClassDevsRecord record{};
-    if (ClassGuid) record.classGuid = *ClassGuid;
-    record.enumeratorPassed = Enumerator != nullptr;
-    record.parentPassed = hwndParent != nullptr;
-    record.flags = Flags;
-    s.classDevsCalls.push_back(record);
+    logCall(s, "SetupDiGetClassDevsA");
+    if (s.recording) {
+        ClassDevsRecord record{};
+        if (ClassGuid) record.classGuid = *ClassGuid;
+        record.enumeratorPassed = Enumerator != nullptr;
+        record.parentPassed = hwndParent != nullptr;
+        record.flags = Flags;
+        s.classDevsCalls.push_back(record);
+    }
 
     if (s.getClassDevsError) {
         SetLastError(s.getClassDevsError);
@@ -65,8 +67,8 @@ BOOL WINAPI simSetupDiEnumDeviceInterfaces(HDEVINFO DeviceInfoSet, PSP_DEVINFO_D
                                            const GUID* InterfaceClassGuid, DWORD MemberIndex,
                                            PSP_DEVICE_INTERFACE_DATA DeviceInterfaceData) {
     State& s = state();
-    s.callLog.push_back("SetupDiEnumDeviceInterfaces");
-    s.enumeratedIndexes.push_back(MemberIndex);
+    logCall(s, "SetupDiEnumDeviceInterfaces");
+    if (s.recording) s.enumeratedIndexes.push_back(MemberIndex);
     InfoSet* set = findSet(DeviceInfoSet);
     if (set == nullptr) {
         if (DeviceInfoSet != INVALID_HANDLE_VALUE)
@@ -98,8 +100,8 @@ BOOL WINAPI simSetupDiGetDeviceInterfaceDetailA(
     PSP_DEVICE_INTERFACE_DETAIL_DATA_A DeviceInterfaceDetailData,
     DWORD DeviceInterfaceDetailDataSize, PDWORD RequiredSize, PSP_DEVINFO_DATA DeviceInfoData) {
     State& s = state();
-    s.callLog.push_back(DeviceInterfaceDetailData ? "SetupDiGetDeviceInterfaceDetailA(fill)"
-                                                  : "SetupDiGetDeviceInterfaceDetailA(size)");
+    logCall(s, DeviceInterfaceDetailData ? "SetupDiGetDeviceInterfaceDetailA(fill)"
+                                         : "SetupDiGetDeviceInterfaceDetailA(size)");
     InfoSet* set = findSet(DeviceInfoSet);
     if (set == nullptr) {
         s.misuses.push_back("SetupDiGetDeviceInterfaceDetailA on an unknown set");
@@ -141,7 +143,7 @@ BOOL WINAPI simSetupDiGetDeviceInterfaceDetailA(
 
 BOOL WINAPI simSetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet) {
     State& s = state();
-    s.callLog.push_back("SetupDiDestroyDeviceInfoList");
+    logCall(s, "SetupDiDestroyDeviceInfoList");
     if (s.sets.erase(reinterpret_cast<uintptr_t>(DeviceInfoSet)) == 0) {
         s.misuses.push_back("SetupDiDestroyDeviceInfoList of an unknown set");
         return fail(ERROR_INVALID_HANDLE);

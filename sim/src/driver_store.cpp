@@ -9,13 +9,15 @@ extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSou
                                            DWORD DestinationInfFileNameSize, PDWORD RequiredSize,
                                            PSTR* DestinationInfFileNameComponent) {
     sim::State& s = sim::state();
-    s.callLog.push_back("SetupCopyOEMInfA");
-    s.copyOemInfCalls.push_back({SourceInfFileName ? SourceInfFileName : "",
-                                 SourceInfFileName != nullptr,
-                                 OEMSourceMediaLocation ? OEMSourceMediaLocation : "",
-                                 OEMSourceMediaLocation != nullptr, OEMSourceMediaType, CopyStyle,
-                                 DestinationInfFileName != nullptr, DestinationInfFileNameSize,
-                                 RequiredSize != nullptr, DestinationInfFileNameComponent != nullptr});
+    sim::logCall(s, "SetupCopyOEMInfA");
+    if (s.recording)
+        s.copyOemInfCalls.push_back({SourceInfFileName ? SourceInfFileName : "",
+                                     SourceInfFileName != nullptr,
+                                     OEMSourceMediaLocation ? OEMSourceMediaLocation : "",
+                                     OEMSourceMediaLocation != nullptr, OEMSourceMediaType,
+                                     CopyStyle, DestinationInfFileName != nullptr,
+                                     DestinationInfFileNameSize, RequiredSize != nullptr,
+                                     DestinationInfFileNameComponent != nullptr});
     if (s.copyOemInfError) {
         sim::traceInstallInf(SourceInfFileName, false, s.copyOemInfError);
         SetLastError(s.copyOemInfError);

@@ -13,10 +13,18 @@ namespace {
 constexpr DWORD kVendorRequestCode = 0x0022000C;
 
 const InterfaceSpec* findPresentInterface(const char* path) {
-    for (const ClassEntry& entry : state().classes)
-        for (const InterfaceSpec& member : entry.interfaces)
-            if (member.present && member.devicePath == path) return &member;
-    return nullptr;
+    State& s = state();
+    if (!s.presentByPathValid) {
+        s.presentByPath.clear();
+        for (size_t c = 0; c < s.classes.size(); ++c)
+            for (size_t m = 0; m < s.classes[c].interfaces.size(); ++m)
+                if (s.classes[c].interfaces[m].present)
+                    s.presentByPath.try_emplace(s.classes[c].interfaces[m].devicePath, c, m);
+        s.presentByPathValid = true;
+    }
+    const auto found = s.presentByPath.find(path);
+    if (found == s.presentByPath.end()) return nullptr;
+    return &s.classes[found->second.first].interfaces[found->second.second];
 }
 
 }  // namespace
@@ -28,10 +36,12 @@ HANDLE WINAPI simCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
                              DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                              HANDLE hTemplateFile) {
     State& s = state();
-    s.callLog.push_back("CreateFileA");
-    s.createFileCalls.push_back({lpFileName ? lpFileName : "", dwDesiredAccess, dwShareMode,
-                                 lpSecurityAttributes != nullptr, dwCreationDisposition,
-                                 dwFlagsAndAttributes, hTemplateFile != nullptr});
+    logCall(s, "CreateFileA");
+    if (s.recording)
+        s.createFileCalls.push_back({lpFileName ? lpFileName : "", dwDesiredAccess, dwShareMode,
+                                     lpSecurityAttributes != nullptr, dwCreationDisposition,
+                                     dwFlagsAndAttributes, hTemplateFile != nullptr,
+                                     INVALID_HANDLE_VALUE});
     const InterfaceSpec* member = lpFileName ? findPresentInterface(lpFileName) : nullptr;
     if (member == nullptr || !member->opens) {
         const DWORD error = member == nullptr ? ERROR_FILE_NOT_FOUND : member->openError;
@@ -43,12 +53,13 @@ HANDLE WINAPI simCreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwS
     s.nextHandle += 4;
     s.boardHandles.insert(key);
     traceOpen(lpFileName, true, 0);
+    if (s.recording) s.createFileCalls.back().result = reinterpret_cast<HANDLE>(key);
     return reinterpret_cast<HANDLE>(key);
 }
 
 BOOL WINAPI simCloseHandle(HANDLE hObject) {
     State& s = state();
-    s.callLog.push_back("CloseHandle");
+    logCall(s, "CloseHandle");
     ++s.closeHandleCalls;
     const bool closed = s.boardHandles.erase(reinterpret_cast<uintptr_t>(hObject)) != 0;
     traceClose(closed);
@@ -64,23 +75,28 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
                                DWORD nInBufferSize, LPVOID lpOutBuffer, DWORD nOutBufferSize,
                                LPDWORD lpBytesReturned, LPOVERLAPPED lpOverlapped) {
     State& s = state();
-    s.callLog.push_back("DeviceIoControl");
-    ExchangeRecord record{};
-    record.handle = hDevice;
-    record.code = dwIoControlCode;
-    if (lpInBuffer) std::memcpy(record.input, lpInBuffer, nInBufferSize < 6 ? nInBufferSize : 6);
-    record.inputLength = nInBufferSize;
-    record.outputLength = nOutBufferSize;
-    record.outputBufferPassed = lpOutBuffer != nullptr;
-    record.bytesReturnedPassed = lpBytesReturned != nullptr;
-    record.overlappedPassed = lpOverlapped != nullptr;
-    s.exchanges.push_back(record);
-    const unsigned number = static_cast<unsigned>(s.exchanges.size());
+    logCall(s, "DeviceIoControl");
+    if (s.recording) {
+        ExchangeRecord record{};
+        record.handle = hDevice;
+        record.code = dwIoControlCode;
+        if (lpInBuffer) std::memcpy(record.input, lpInBuffer, nInBufferSize < 6 ? nInBufferSize : 6);
+        record.inputLength = nInBufferSize;
+        record.outputLength = nOutBufferSize;
+        record.outputBufferPassed = lpOutBuffer != nullptr;
+        record.bytesReturnedPassed = lpBytesReturned != nullptr;
+        record.overlappedPassed = lpOverlapped != nullptr;
+        s.exchanges.push_back(record);
+    }
+    const unsigned number = ++s.exchangeCount;
 
     auto finish = [&](bool ok, DWORD error, DWORD returned) -> BOOL {
-        ExchangeRecord& done = s.exchanges.back();
-        done.succeeded = ok;
-        done.bytesReturned = returned;
+        if (s.recording) {
+            ExchangeRecord& done = s.exchanges.back();
+            done.succeeded = ok;
+            done.bytesReturned = returned;
+            if (returned) std::memcpy(done.output, lpOutBuffer, returned);
+        }
         if (lpBytesReturned) *lpBytesReturned = returned;
         if (!ok) SetLastError(error);
         traceExchange(number, dwIoControlCode, static_cast<const uint8_t*>(lpInBuffer),

@@ -74,14 +74,23 @@ ClassEntry& classEntry(const GUID& guid) {
     for (ClassEntry& entry : s.classes)
         if (sameGuid(entry.guid, guid)) return entry;
     s.classes.push_back({guid, {}, 0});
+    s.presentByPathValid = false;
     return s.classes.back();
 }
 
+void logCall(State& s, const char* name) {
+    if (s.recording) s.callLog.push_back(name);
+}
+
+void setRecording(bool on) { state().recording = on; }
+
 void setInterfaces(const GUID& interfaceClass, std::vector<InterfaceSpec> interfaces) {
     classEntry(interfaceClass).interfaces = std::move(interfaces);
+    state().presentByPathValid = false;
 }
 void clearInterfaces() {
     for (ClassEntry& entry : state().classes) entry.interfaces.clear();
+    state().presentByPathValid = false;
 }
 void setEndlessEnumError(const GUID& interfaceClass, DWORD code) {
     classEntry(interfaceClass).endlessEnumError = code;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sim/simulator.h"
@@ -49,6 +51,7 @@ struct ExchangeFault {
 };
 
 struct State {
+    bool recording = true;  // false: no call log and no records (setRecording)
     std::vector<ClassEntry> classes;
     DWORD getClassDevsError = 0;
     std::set<std::string> placedInfs;
@@ -59,6 +62,13 @@ struct State {
     std::set<uintptr_t> boardHandles;
     uintptr_t nextSet = 0x5000;
     uintptr_t nextHandle = 0x100;
+
+    // Present interfaces by device path, first match in class and member
+    // order, so CreateFileA stays cheap among thousands of interfaces.
+    // Rebuilt on first use after an interface list changed.
+    std::unordered_map<std::string, std::pair<size_t, size_t>> presentByPath;
+    bool presentByPathValid = false;
+    unsigned exchangeCount = 0;  // since reset, recorded or not
 
     Board board;
 
@@ -77,6 +87,9 @@ struct State {
 State& state();
 
 ClassEntry& classEntry(const GUID& guid);
+
+// Appends to the call log unless recording is off.
+void logCall(State& s, const char* name);
 
 // Runs one vendor request on the board: the reply bytes on success, or the
 // error code the driver answers.

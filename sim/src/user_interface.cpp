@@ -5,8 +5,9 @@
 
 extern "C" int WINAPI simMessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     sim::State& s = sim::state();
-    s.callLog.push_back("MessageBoxA");
-    s.messageBoxes.push_back({hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "", uType});
+    sim::logCall(s, "MessageBoxA");
+    if (s.recording)
+        s.messageBoxes.push_back({hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "", uType});
     sim::traceMessageBox(lpCaption, lpText);
     return 1;  // IDOK
 }

@@ -101,6 +101,12 @@ std::string guidText(const GUID& guid);  // "{00873FE0-61A9-...}"
 // and sets still open are forgotten (and no longer count as leaks).
 void reset();
 
+// Recording on (the default, also after reset()): every platform call goes
+// into the call log and the records below. Off: nothing is recorded, so a
+// platform call costs no allocation and memory stays flat over millions of
+// exchanges (benchmarks). Planned faults still count exchanges either way.
+void setRecording(bool on);
+
 // ---- Device setup ----------------------------------------------------------
 
 struct InterfaceSpec {
@@ -175,6 +181,7 @@ struct ExchangeRecord {
     bool overlappedPassed;
     bool succeeded;
     DWORD bytesReturned;
+    uint8_t output[4];  // the bytes delivered into the output buffer; zeros past bytesReturned
 };
 
 struct ClassDevsRecord {
@@ -192,6 +199,7 @@ struct CreateFileRecord {
     DWORD disposition;
     DWORD flags;
     bool templatePassed;
+    HANDLE result;  // the handle given, or INVALID_HANDLE_VALUE
 };
 
 struct MessageBoxRecord {

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Benchmarks the library on the simulator (bench/): the timed cases with
+# Google Benchmark, then the callgrind instruction counts, each ending in
+# Markdown tables (docs/performance.md keeps the latest). Figures, not
+# pass/fail. Extra arguments go to the benchmark binary, e.g.
+#   bash scripts/bench.sh --benchmark_filter=ReadI2C
+# BENCH_REPETITIONS (default 5) sets the repetitions whose median is taken;
+# BENCH_BUILD and BENCH_CMAKE_ARGS another build folder and its options, e.g.
+#   BENCH_BUILD=build/bench-lto BENCH_CMAKE_ARGS=-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON bash scripts/bench.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BENCH_BUILD:-build/bench}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELDRAVO_BENCH=ON \
+  -DBRELDRAVO_TESTS=OFF ${BENCH_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+echo "## Machine"
+echo
+echo "- CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores"
+echo "- $(uname -sr); $(c++ --version | head -1); Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null || echo '?')"
+echo
+echo "## Timed (median of ${BENCH_REPETITIONS:-5})"
+"$build/bench/dravo_bench" --benchmark_repetitions="${BENCH_REPETITIONS:-5}" \
+  --benchmark_report_aggregates_only=true "$@"
+echo
+echo "## Instructions (callgrind)"
+echo
+BENCH_SKIP_BUILD=1 BENCH_BUILD="$build" bash scripts/callgrind.sh
