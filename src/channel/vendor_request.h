@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform.h"
+#include "surface/module_state.h"
 
 #pragma pack(push, 1)
 struct VendorRequest {
@@ -42,8 +44,16 @@ enum : uint8_t {
 // One synchronous exchange on hDevice. inBuf receives readBackLength bytes,
 // zeroed first so bytes the driver does not deliver read as 0. True when the
 // device-control call answered nonzero; nothing else is consulted.
-bool sendVendorRequest(uint8_t request, uint16_t value, uint16_t index, uint8_t* inBuf,
-                       DWORD readBackLength);
+// Inline, so each transfer's constant read-back length makes the clearing a
+// plain store and the exchange costs no call beyond DeviceIoControl itself.
+inline bool sendVendorRequest(uint8_t request, uint16_t value, uint16_t index, uint8_t* inBuf,
+                              DWORD readBackLength) {
+    VendorRequest vendorReq = {request, 0, value, index};
+    DWORD nBytesRead = 0;  // passed because the platform asks for it; never read
+    std::memset(inBuf, 0, readBackLength);
+    return DeviceIoControl(hDevice, IOCTL_VENDOR_REQUEST, &vendorReq, sizeof vendorReq, inBuf,
+                           readBackLength, &nBytesRead, nullptr) != 0;
+}
 
 // Little-endian reads from a read-back buffer.
 inline uint16_t readBackWord(const uint8_t* inBuf) {
