@@ -42,8 +42,9 @@ void openCase(benchmark::State& state) {
     const AllocationCount after = allocationCount();
     state.counters["allocs/open"] = benchmark::Counter(
         static_cast<double>(after.total - before.total), benchmark::Counter::kAvgIterations);
-    state.counters["library allocs/open"] = benchmark::Counter(
-        static_cast<double>(after.library() - before.library()), benchmark::Counter::kAvgIterations);
+    state.counters["library allocs/open"] =
+        benchmark::Counter(static_cast<double>(after.library() - before.library()),
+                           benchmark::Counter::kAvgIterations);
     closeBoard();
 }
 

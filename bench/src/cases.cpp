@@ -25,8 +25,8 @@ unsigned char bytes[4096];
 unsigned short words[4096];
 
 // One exchange as the export makes it.
-inline bool exchange(HANDLE board, uint8_t request, uint16_t value, uint16_t index,
-                     uint8_t* inBuf, DWORD readBack) {
+inline bool exchange(HANDLE board, uint8_t request, uint16_t value, uint16_t index, uint8_t* inBuf,
+                     DWORD readBack) {
     Record record = {request, 0, value, index};
     DWORD nBytesRead = 0;
     return DeviceIoControl(board, kIoctlVendorRequest, &record, sizeof record, inBuf, readBack,
@@ -71,7 +71,8 @@ bool runBaseline(Transfer transfer, int items, HANDLE board) {
     switch (transfer) {
     case Transfer::ReadI2C:
         for (int i = 0; i < items; ++i) {
-            if (!exchange(board, 0x92, kAddressWord, static_cast<uint16_t>(kFirstRegister + i), inBuf, 1))
+            if (!exchange(board, 0x92, kAddressWord, static_cast<uint16_t>(kFirstRegister + i),
+                          inBuf, 1))
                 return false;
             bytes[i] = inBuf[0];
         }
@@ -79,14 +80,16 @@ bool runBaseline(Transfer transfer, int items, HANDLE board) {
     case Transfer::WriteI2C:
         for (int i = 0; i < items; ++i) {
             const uint16_t dataWord = static_cast<uint16_t>(0xA000 | bytes[i]);
-            if (!exchange(board, 0x93, dataWord, static_cast<uint16_t>(kFirstRegister + i), inBuf, 1))
+            if (!exchange(board, 0x93, dataWord, static_cast<uint16_t>(kFirstRegister + i), inBuf,
+                          1))
                 return false;
         }
         return true;
     case Transfer::ReadI2CWord:
         if (!exchange(board, 0x9A, kAddressWord, 0, inBuf, 1)) return false;
         for (int i = 0; i < items; ++i) {
-            if (!exchange(board, 0x98, kAddressWord, static_cast<uint16_t>(kFirstRegister + i), inBuf, 2))
+            if (!exchange(board, 0x98, kAddressWord, static_cast<uint16_t>(kFirstRegister + i),
+                          inBuf, 2))
                 return false;
             words[i] = static_cast<unsigned short>(inBuf[0] | (inBuf[1] << 8));
         }

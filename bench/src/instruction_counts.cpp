@@ -3,6 +3,8 @@
 // scripts/callgrind.sh can turn them into instructions per item. The opens
 // are counted twice: everything, and only outside the platform calls (the
 // library's own work without the simulator's).
+#include "instruction_counts.h"
+
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "cases.h"
-#include "instruction_counts.h"
 #include "platform_meter.h"
 
 namespace {
@@ -26,7 +27,8 @@ void count(const std::string& name, unsigned repetitions, const std::function<bo
         for (unsigned k = 0; k < repetitions; ++k) once();
         CALLGRIND_TOGGLE_COLLECT;
         excludePlatformFromInstructionCount(false);
-        const std::string label = name + (ownOnly ? " own " : " all ") + std::to_string(repetitions);
+        const std::string label =
+            name + (ownOnly ? " own " : " all ") + std::to_string(repetitions);
         CALLGRIND_DUMP_STATS_AT(label.c_str());
     }
 }
@@ -42,7 +44,8 @@ int countInstructions() {
         for (int items : kItemCounts) {
             const unsigned repetitions = 16384 / items;
             const HANDLE board = openQuietBoard();
-            const std::string suffix = std::string(exportName(transfer)) + " " + std::to_string(items);
+            const std::string suffix =
+                std::string(exportName(transfer)) + " " + std::to_string(items);
             count("library " + suffix, repetitions, [=] { return runLibrary(transfer, items); });
             count("baseline " + suffix, repetitions,
                   [=] { return runBaseline(transfer, items, board); });
@@ -51,7 +54,8 @@ int countInstructions() {
     }
     for (unsigned before : kInterfacesBefore) {
         prepareOpen(before);
-        count("open " + std::to_string(before), 1000 / before + 1, [] { return runOpen(); }, true);
+        count(
+            "open " + std::to_string(before), 1000 / before + 1, [] { return runOpen(); }, true);
         closeBoard();
     }
     return 0;

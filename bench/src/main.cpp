@@ -2,10 +2,9 @@
 // beyond answering: Google Benchmark's own output, then the summary tables.
 //   dravo_bench [benchmark flags]   timed cases (scripts/bench.sh)
 //   dravo_bench --instructions      under callgrind (scripts/callgrind.sh)
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>

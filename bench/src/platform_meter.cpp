@@ -47,19 +47,18 @@ BOOL WINAPI SetupDiGetDeviceInterfaceDetailA(
     PSP_DEVICE_INTERFACE_DETAIL_DATA_A DeviceInterfaceDetailData,
     DWORD DeviceInterfaceDetailDataSize, PDWORD RequiredSize, PSP_DEVINFO_DATA DeviceInfoData) {
     PlatformCall call;
-    return simSetupDiGetDeviceInterfaceDetailA(DeviceInfoSet, DeviceInterfaceData,
-                                               DeviceInterfaceDetailData,
-                                               DeviceInterfaceDetailDataSize, RequiredSize,
-                                               DeviceInfoData);
+    return simSetupDiGetDeviceInterfaceDetailA(
+        DeviceInfoSet, DeviceInterfaceData, DeviceInterfaceDetailData,
+        DeviceInterfaceDetailDataSize, RequiredSize, DeviceInfoData);
 }
 BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet) {
     PlatformCall call;
     return simSetupDiDestroyDeviceInfoList(DeviceInfoSet);
 }
 BOOL WINAPI SetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSourceMediaLocation,
-                             DWORD OEMSourceMediaType, DWORD CopyStyle,
-                             PSTR DestinationInfFileName, DWORD DestinationInfFileNameSize,
-                             PDWORD RequiredSize, PSTR* DestinationInfFileNameComponent) {
+                             DWORD OEMSourceMediaType, DWORD CopyStyle, PSTR DestinationInfFileName,
+                             DWORD DestinationInfFileNameSize, PDWORD RequiredSize,
+                             PSTR* DestinationInfFileNameComponent) {
     PlatformCall call;
     return simSetupCopyOEMInfA(SourceInfFileName, OEMSourceMediaLocation, OEMSourceMediaType,
                                CopyStyle, DestinationInfFileName, DestinationInfFileNameSize,

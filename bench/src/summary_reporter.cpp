@@ -28,7 +28,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     // Of the aggregates only the median is shown.
     std::vector<Run> shown;
     for (const Run& run : runs)
-        if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median") shown.push_back(run);
+        if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+            shown.push_back(run);
     ConsoleReporter::ReportRuns(shown);
     for (const Run& run : runs) {
         if (run.error_occurred) continue;
@@ -50,11 +51,13 @@ void SummaryReporter::printSummary(std::ostream& out) const {
         return it == figures_.end() ? nullptr : &it->second;
     };
 
-    out << "\n| export | items | library ns/item | baseline ns/item | library/baseline | allocs/call |\n"
+    out << "\n| export | items | library ns/item | baseline ns/item | library/baseline | "
+           "allocs/call |\n"
         << "|---|---:|---:|---:|---:|---:|\n";
     for (Transfer transfer : kTransfers) {
         for (int items : kItemCounts) {
-            const std::string suffix = std::string(exportName(transfer)) + "/" + std::to_string(items);
+            const std::string suffix =
+                std::string(exportName(transfer)) + "/" + std::to_string(items);
             const Figures* library = find("library/" + suffix);
             const Figures* baseline = find("baseline/" + suffix);
             if (!library || !baseline) continue;
@@ -67,7 +70,8 @@ void SummaryReporter::printSummary(std::ostream& out) const {
         }
     }
 
-    out << "\n| Dravo_OpenUsbDevice | µs/open | µs per interface tried | allocs/open | of them the library's |\n"
+    out << "\n| Dravo_OpenUsbDevice | µs/open | µs per interface tried | allocs/open | of them the "
+           "library's |\n"
         << "|---|---:|---:|---:|---:|\n";
     for (unsigned before : kInterfacesBefore) {
         const Figures* open = find("library/Dravo_OpenUsbDevice/" + std::to_string(before));

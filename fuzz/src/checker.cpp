@@ -30,9 +30,7 @@ bool namesTargetInValue(uint8_t code) {
     return code == 0x92 || code == 0x98 || code == 0x9A || code == 0xC0 || code == 0xC1;
 }
 // Requests whose target the board takes from what earlier requests latched.
-bool namesLatchedTarget(uint8_t code) {
-    return code == 0x93 || code == 0x99;
-}
+bool namesLatchedTarget(uint8_t code) { return code == 0x93 || code == 0x99; }
 
 bool isDetailQuery(const std::string& call) {
     return call.rfind("SetupDiGetDeviceInterfaceDetailA", 0) == 0;

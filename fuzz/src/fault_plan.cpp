@@ -14,11 +14,11 @@ PathShape pathShape(ByteReader& r) {
     const uint8_t shape = r.u8();
     PathShape out{};
     switch (shape % 8) {
-        case 4: out.length = 279; break;  // fills completeDeviceName exactly
-        case 5: out.length = 280; break;  // one too many
-        case 6: out.length = 281; break;
-        case 7: out.length = 282 + r.u16() % 1800; break;
-        default: out.length = 20 + r.u8() % 60; break;
+    case 4: out.length = 279; break;  // fills completeDeviceName exactly
+    case 5: out.length = 280; break;  // one too many
+    case 6: out.length = 281; break;
+    case 7: out.length = 282 + r.u16() % 1800; break;
+    default: out.length = 20 + r.u8() % 60; break;
     }
     const uint8_t fill = r.u8();
     out.fill = fill ? static_cast<char>(fill) : 'x';
@@ -46,14 +46,14 @@ sim::InterfaceSpec interfaceSpec(ByteReader& r, const PathShape& shape, Platform
     const DWORD trueSize = kDetailPathOffset + static_cast<DWORD>(spec.devicePath.size()) + 1;
     const uint8_t size = r.u8();
     switch (size % 8) {
-        case 6: spec.reportedDetailSize = r.u8() % 8; break;  // smaller than a header and a path
-        case 7: {
-            const int delta = static_cast<int8_t>(r.u8());
-            spec.reportedDetailSize = static_cast<DWORD>(
-                static_cast<int>(trueSize) + delta > 0 ? static_cast<int>(trueSize) + delta : 1);
-            break;
-        }
-        default: break;
+    case 6: spec.reportedDetailSize = r.u8() % 8; break;  // smaller than a header and a path
+    case 7: {
+        const int delta = static_cast<int8_t>(r.u8());
+        spec.reportedDetailSize = static_cast<DWORD>(
+            static_cast<int>(trueSize) + delta > 0 ? static_cast<int>(trueSize) + delta : 1);
+        break;
+    }
+    default: break;
     }
     if (size == 0xFF) spec.reportedDetailSize = trueSize + r.u16();  // generous
     return spec;
@@ -63,13 +63,13 @@ sim::InterfaceSpec interfaceSpec(ByteReader& r, const PathShape& shape, Platform
 
 DWORD decodeErrorCode(ByteReader& r) {
     switch (r.u8() % 4) {
-        case 0: return ERROR_NO_MORE_ITEMS;
-        case 1: return 1 + r.u8();
-        case 2: {
-            const DWORD code = r.u32();
-            return code ? code : ERROR_GEN_FAILURE;
-        }
-        default: return 0x80000000u | r.u16();
+    case 0: return ERROR_NO_MORE_ITEMS;
+    case 1: return 1 + r.u8();
+    case 2: {
+        const DWORD code = r.u32();
+        return code ? code : ERROR_GEN_FAILURE;
+    }
+    default: return 0x80000000u | r.u16();
     }
 }
 
@@ -116,10 +116,10 @@ void decodeExchangeFault(ByteReader& r, PlatformPlan& plan, unsigned next) {
 
 void decodeBoardTargets(ByteReader& r) {
     switch (r.u8() % 8) {
-        case 1: sim::removeI2cTargets(); break;
-        case 2: sim::addI2cTarget(r.u16()); break;
-        case 3: sim::addI2cTarget(static_cast<uint16_t>(0xA000 | r.u8())); break;
-        default: break;
+    case 1: sim::removeI2cTargets(); break;
+    case 2: sim::addI2cTarget(r.u16()); break;
+    case 3: sim::addI2cTarget(static_cast<uint16_t>(0xA000 | r.u8())); break;
+    default: break;
     }
 }
 

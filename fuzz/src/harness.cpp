@@ -73,77 +73,76 @@ private:
 
     void step() {
         switch (r_.u8() % 24) {
-            case 0: open(); break;
-            case 1: close(); break;
-            case 2: setDeviceAddress(); break;
-            case 3:
-                single("Dravo_SetI2CHWAddress", prescribeSetI2CHWAddress(model_),
-                       [] { return Dravo_SetI2CHWAddress(); });
-                break;
-            case 4: writeI2C(); break;
-            case 5: readI2C(); break;
-            case 6: writeI2CWord(); break;
-            case 7: readI2CWord(); break;
-            case 8: {
-                const uint16_t port = static_cast<uint16_t>(r_.u32());
-                const uint8_t value = static_cast<uint8_t>(r_.u16());
-                single("Dravo_WritePort", prescribeWritePort(port, value),
-                       [=] { return Dravo_WritePort(port, value); });
-                break;
-            }
-            case 9: {
-                const uint16_t port = r_.u16();
-                single(
-                    "Dravo_ReadPort", prescribeReadPort(port), [=] { return Dravo_ReadPort(port); },
-                    [](const sim::ExchangeRecord& e) { return static_cast<int>(e.output[0]); }, -1);
-                break;
-            }
-            case 10: {
-                const uint16_t bufIndex = r_.u16(), word = r_.u16();
-                single("Dravo_Write_Word_ToBuffer", prescribeWriteWordToBuffer(bufIndex, word),
-                       [=] { return Dravo_Write_Word_ToBuffer(bufIndex, word); });
-                break;
-            }
-            case 11: readWordFromBuffer(); break;
-            case 12:
-            case 13: {
-                const int indexHigh = static_cast<int>(r_.u32());
-                const uint8_t indexLow = r_.u8();
-                const bool toI2c = r_.u8() & 1;
-                single(toI2c ? "Dravo_Write_I2C_FromBuffer" : "Dravo_Read_I2C_ToBuffer",
-                       prescribeBufferMove(toI2c ? 0xC1 : 0xC0, model_, indexHigh, indexLow), [=] {
-                           return toI2c ? Dravo_Write_I2C_FromBuffer(indexHigh, indexLow)
-                                        : Dravo_Read_I2C_ToBuffer(indexHigh, indexLow);
-                       });
-                break;
-            }
-            case 14: {
-                const uint32_t dword = r_.u32();
-                single("Dravo_Write_SPI_DWORD", prescribeWriteSpi(dword),
-                       [=] { return Dravo_Write_SPI_DWORD(dword); });
-                break;
-            }
-            case 15: {
-                const int regNumber = static_cast<int>(r_.u32());
-                single(
-                    "Dravo_Read_SPI_DWORD", prescribeReadSpi(regNumber),
-                    [=] { return Dravo_Read_SPI_DWORD(regNumber); },
-                    [](const sim::ExchangeRecord& e) {
-                        return static_cast<int>(e.output[0] | (e.output[1] << 8) |
-                                                (e.output[2] << 16) |
-                                                (static_cast<uint32_t>(e.output[3]) << 24));
-                    },
-                    1);
-                break;
-            }
-            case 16: install(0); break;
-            case 17: install(1); break;
-            case 18: install(2); break;
-            case 19:
-            case 20: decodeExchangeFault(r_, plan_, nextExchange()); break;
-            case 21: decodeInterfaces(r_, plan_); break;
-            case 22: stubs(); break;
-            default: decodeBoardTargets(r_); break;
+        case 0: open(); break;
+        case 1: close(); break;
+        case 2: setDeviceAddress(); break;
+        case 3:
+            single("Dravo_SetI2CHWAddress", prescribeSetI2CHWAddress(model_),
+                   [] { return Dravo_SetI2CHWAddress(); });
+            break;
+        case 4: writeI2C(); break;
+        case 5: readI2C(); break;
+        case 6: writeI2CWord(); break;
+        case 7: readI2CWord(); break;
+        case 8: {
+            const uint16_t port = static_cast<uint16_t>(r_.u32());
+            const uint8_t value = static_cast<uint8_t>(r_.u16());
+            single("Dravo_WritePort", prescribeWritePort(port, value),
+                   [=] { return Dravo_WritePort(port, value); });
+            break;
+        }
+        case 9: {
+            const uint16_t port = r_.u16();
+            single(
+                "Dravo_ReadPort", prescribeReadPort(port), [=] { return Dravo_ReadPort(port); },
+                [](const sim::ExchangeRecord& e) { return static_cast<int>(e.output[0]); }, -1);
+            break;
+        }
+        case 10: {
+            const uint16_t bufIndex = r_.u16(), word = r_.u16();
+            single("Dravo_Write_Word_ToBuffer", prescribeWriteWordToBuffer(bufIndex, word),
+                   [=] { return Dravo_Write_Word_ToBuffer(bufIndex, word); });
+            break;
+        }
+        case 11: readWordFromBuffer(); break;
+        case 12:
+        case 13: {
+            const int indexHigh = static_cast<int>(r_.u32());
+            const uint8_t indexLow = r_.u8();
+            const bool toI2c = r_.u8() & 1;
+            single(toI2c ? "Dravo_Write_I2C_FromBuffer" : "Dravo_Read_I2C_ToBuffer",
+                   prescribeBufferMove(toI2c ? 0xC1 : 0xC0, model_, indexHigh, indexLow), [=] {
+                       return toI2c ? Dravo_Write_I2C_FromBuffer(indexHigh, indexLow)
+                                    : Dravo_Read_I2C_ToBuffer(indexHigh, indexLow);
+                   });
+            break;
+        }
+        case 14: {
+            const uint32_t dword = r_.u32();
+            single("Dravo_Write_SPI_DWORD", prescribeWriteSpi(dword),
+                   [=] { return Dravo_Write_SPI_DWORD(dword); });
+            break;
+        }
+        case 15: {
+            const int regNumber = static_cast<int>(r_.u32());
+            single(
+                "Dravo_Read_SPI_DWORD", prescribeReadSpi(regNumber),
+                [=] { return Dravo_Read_SPI_DWORD(regNumber); },
+                [](const sim::ExchangeRecord& e) {
+                    return static_cast<int>(e.output[0] | (e.output[1] << 8) | (e.output[2] << 16) |
+                                            (static_cast<uint32_t>(e.output[3]) << 24));
+                },
+                1);
+            break;
+        }
+        case 16: install(0); break;
+        case 17: install(1); break;
+        case 18: install(2); break;
+        case 19:
+        case 20: decodeExchangeFault(r_, plan_, nextExchange()); break;
+        case 21: decodeInterfaces(r_, plan_); break;
+        case 22: stubs(); break;
+        default: decodeBoardTargets(r_); break;
         }
     }
 
@@ -171,23 +170,23 @@ private:
 
     int decodeCount() {
         switch (r_.u8() % 8) {
-            case 0: return 1 + r_.u8() % 8;
-            case 1: return 0;
-            case 2: return -1;
-            case 3: return r_.u8();
-            case 4: return r_.u16() % (kMaxItems + 1);
-            case 5: return static_cast<int>(r_.u32());
-            case 6: return INT_MIN;
-            default: return static_cast<int>(r_.u32() | 0x80000000u);
+        case 0: return 1 + r_.u8() % 8;
+        case 1: return 0;
+        case 2: return -1;
+        case 3: return r_.u8();
+        case 4: return r_.u16() % (kMaxItems + 1);
+        case 5: return static_cast<int>(r_.u32());
+        case 6: return INT_MIN;
+        default: return static_cast<int>(r_.u32() | 0x80000000u);
         }
     }
 
     int decodeAddress() {
         switch (r_.u8() % 4) {
-            case 0: return r_.u8();
-            case 1: return 0xFFFF - r_.u8() % 4;  // wraps within a few items
-            case 2: return static_cast<int>(r_.u32());
-            default: return static_cast<int>(0xFFFFFFFFu - r_.u8() % 4);
+        case 0: return r_.u8();
+        case 1: return 0xFFFF - r_.u8() % 4;  // wraps within a few items
+        case 2: return static_cast<int>(r_.u32());
+        default: return static_cast<int>(0xFFFFFFFFu - r_.u8() % 4);
         }
     }
 
@@ -198,7 +197,8 @@ private:
     size_t capacityFor(int count, uint64_t setup) {
         const uint64_t items = itemsOf(count);
         if (items <= kMaxItems) return static_cast<size_t>(items);
-        planExchangeFailure(plan_, nextExchange() + static_cast<unsigned>(setup) + r_.u16() % kMaxItems);
+        planExchangeFailure(plan_,
+                            nextExchange() + static_cast<unsigned>(setup) + r_.u16() % kMaxItems);
         return kMaxItems;
     }
 
@@ -332,16 +332,14 @@ private:
 
     const char* decodeBaseDir(std::string& storage) {
         switch (r_.u8() % 8) {
-            case 0: return nullptr;
-            case 1: storage = ""; break;
-            case 2: storage = "Eval\\Boards"; break;  // relative
-            case 3: storage = "C:\\Eval\\"; break;    // trailing backslash
-            case 4: storage = "C:\\Eval"; break;
-            case 5:
-                storage = "C:\\" + std::string(483 + r_.u8() % 16, 'a');
-                break;  // at the limits
-            case 6: storage = r_.text(255); break;
-            default: storage = std::string(512 + r_.u16() % 1500, 'b'); break;
+        case 0: return nullptr;
+        case 1: storage = ""; break;
+        case 2: storage = "Eval\\Boards"; break;  // relative
+        case 3: storage = "C:\\Eval\\"; break;    // trailing backslash
+        case 4: storage = "C:\\Eval"; break;
+        case 5: storage = "C:\\" + std::string(483 + r_.u8() % 16, 'a'); break;  // at the limits
+        case 6: storage = r_.text(255); break;
+        default: storage = std::string(512 + r_.u16() % 1500, 'b'); break;
         }
         return storage.c_str();
     }

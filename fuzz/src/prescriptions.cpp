@@ -88,9 +88,7 @@ Prescription prescribeWritePort(uint16_t port, uint8_t value) {
     return single({VR_PORT_WRITE, value, port, 1});
 }
 
-Prescription prescribeReadPort(uint16_t port) {
-    return single({VR_PORT_READ, 0, port, 1});
-}
+Prescription prescribeReadPort(uint16_t port) { return single({VR_PORT_READ, 0, port, 1}); }
 
 Prescription prescribeWriteWordToBuffer(uint16_t bufIndex, uint16_t word) {
     return single({VR_BUFFER_WRITE_WORD, word, bufIndex, 1});

@@ -23,9 +23,7 @@ struct Prescription {
 };
 
 // Items of a counted transfer: a count of 0 or less means none.
-inline uint64_t itemsOf(int count) {
-    return count > 0 ? static_cast<uint64_t>(count) : 0;
-}
+inline uint64_t itemsOf(int count) { return count > 0 ? static_cast<uint64_t>(count) : 0; }
 
 Prescription prescribeSetI2CHWAddress(const ModuleModel& m);
 Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count,

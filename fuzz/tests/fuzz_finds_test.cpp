@@ -12,8 +12,12 @@ using FuzzFinds = SimTest;
 
 constexpr DWORD kIoctlVendorRequest = 0x0022000C;
 
-uint16_t valueOf(const sim::ExchangeRecord& e) { return static_cast<uint16_t>(e.input[2] | (e.input[3] << 8)); }
-uint16_t indexOf(const sim::ExchangeRecord& e) { return static_cast<uint16_t>(e.input[4] | (e.input[5] << 8)); }
+uint16_t valueOf(const sim::ExchangeRecord& e) {
+    return static_cast<uint16_t>(e.input[2] | (e.input[3] << 8));
+}
+uint16_t indexOf(const sim::ExchangeRecord& e) {
+    return static_cast<uint16_t>(e.input[4] | (e.input[5] << 8));
+}
 
 // Found as a checker fault first (a failure planned past the caller's
 // array): a count far beyond the array is safe as long as an exchange within
@@ -40,7 +44,8 @@ TEST_F(FuzzFinds, HugeCountWriteStopsAtTheFailingItemWithinTheArray) {
 
 TEST_F(FuzzFinds, HugeCountReadStoresOnlyTheItemsBeforeTheFailure) {
     openBoard();
-    for (uint16_t reg = 0; reg < 4096; ++reg) sim::setI2cWord(0xA003, reg, static_cast<uint16_t>(reg * 3 + 1));
+    for (uint16_t reg = 0; reg < 4096; ++reg)
+        sim::setI2cWord(0xA003, reg, static_cast<uint16_t>(reg * 3 + 1));
     std::vector<unsigned short> words(4096, 0xBEEF);
     sim::failExchange(4096);  // setup, then 4094 words; the 4095th word fails
 

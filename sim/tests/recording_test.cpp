@@ -20,8 +20,12 @@ protected:
     }
     static BOOL send(HANDLE board, uint8_t code, uint16_t value, uint16_t index, uint8_t* out,
                      DWORD outLength) {
-        uint8_t record[6] = {code, 0, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                             static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)};
+        uint8_t record[6] = {code,
+                             0,
+                             static_cast<uint8_t>(value),
+                             static_cast<uint8_t>(value >> 8),
+                             static_cast<uint8_t>(index),
+                             static_cast<uint8_t>(index >> 8)};
         DWORD returned = 0;
         return simDeviceIoControl(board, kIoctlVendorRequest, record, 6, out, outLength, &returned,
                                   nullptr);
