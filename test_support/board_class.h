@@ -22,9 +22,9 @@ constexpr const char kBuildBoardClassText[] = "{00873FE0-61A9-11D2-AB5F-01C250B2
 
 // A present board interface of the build's class with the given path.
 inline sim::InterfaceSpec boardInterface(const std::string& devicePath) {
-    sim::InterfaceSpec spec;
-    spec.devicePath = devicePath;
-    return spec;
+    sim::InterfaceSpec member;
+    member.devicePath = devicePath;
+    return member;
 }
 
 // The path the simulator gives the nth board of the build's class.

@@ -35,28 +35,28 @@ std::string devicePath(const PathShape& shape, PlatformPlan& plan) {
 }
 
 sim::InterfaceSpec interfaceSpec(ByteReader& r, const PathShape& shape, PlatformPlan& plan) {
-    sim::InterfaceSpec spec;
+    sim::InterfaceSpec member;
     const uint8_t flags = r.u8();
-    spec.present = (flags & 0x03) != 0x03;
-    spec.detailReadable = (flags & 0x0C) != 0x0C;
-    spec.opens = (flags & 0x30) != 0x30;
-    if ((flags >> 6) == 3) spec.enumError = decodeErrorCode(r);
-    spec.devicePath = devicePath(shape, plan);
+    member.present = (flags & 0x03) != 0x03;
+    member.detailReadable = (flags & 0x0C) != 0x0C;
+    member.opens = (flags & 0x30) != 0x30;
+    if ((flags >> 6) == 3) member.enumError = decodeErrorCode(r);
+    member.devicePath = devicePath(shape, plan);
 
-    const DWORD trueSize = kDetailPathOffset + static_cast<DWORD>(spec.devicePath.size()) + 1;
+    const DWORD trueSize = kDetailPathOffset + static_cast<DWORD>(member.devicePath.size()) + 1;
     const uint8_t size = r.u8();
     switch (size % 8) {
-    case 6: spec.reportedDetailSize = r.u8() % 8; break;  // smaller than a header and a path
+    case 6: member.reportedDetailSize = r.u8() % 8; break;  // smaller than a header and a path
     case 7: {
         const int delta = static_cast<int8_t>(r.u8());
-        spec.reportedDetailSize = static_cast<DWORD>(
+        member.reportedDetailSize = static_cast<DWORD>(
             static_cast<int>(trueSize) + delta > 0 ? static_cast<int>(trueSize) + delta : 1);
         break;
     }
     default: break;
     }
-    if (size == 0xFF) spec.reportedDetailSize = trueSize + r.u16();  // generous
-    return spec;
+    if (size == 0xFF) member.reportedDetailSize = trueSize + r.u16();  // generous
+    return member;
 }
 
 }  // namespace
@@ -84,10 +84,10 @@ void decodeInterfaces(ByteReader& r, PlatformPlan& plan) {
         else if (runShape >= 224)
             length = 2 + runShape % 8;
         const PathShape shape = pathShape(r);
-        const sim::InterfaceSpec spec = interfaceSpec(r, shape, plan);
-        plan.interfaces.push_back(spec);
+        const sim::InterfaceSpec member = interfaceSpec(r, shape, plan);
+        plan.interfaces.push_back(member);
         for (size_t k = 1; k < length; ++k) {
-            sim::InterfaceSpec member = spec;
+            sim::InterfaceSpec member = member;
             member.devicePath = devicePath(shape, plan);
             plan.interfaces.push_back(member);
         }

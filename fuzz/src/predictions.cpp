@@ -35,8 +35,8 @@ EnumAnswer enumerate(const std::vector<const sim::InterfaceSpec*>& members, DWOR
 
 std::vector<const sim::InterfaceSpec*> setMembers(const PlatformPlan& plan, bool presentOnly) {
     std::vector<const sim::InterfaceSpec*> members;
-    for (const sim::InterfaceSpec& spec : plan.interfaces)
-        if (spec.present || !presentOnly) members.push_back(&spec);
+    for (const sim::InterfaceSpec& member : plan.interfaces)
+        if (member.present || !presentOnly) members.push_back(&member);
     return members;
 }
 

@@ -7,8 +7,8 @@ namespace dravo {
 namespace {
 
 bool isGroup(const std::string& word) {
-    for (const CommandSpec& spec : commandTable()) {
-        const std::string name = spec.name;
+    for (const CommandSpec& command : commandTable()) {
+        const std::string name = command.name;
         if (name.size() > word.size() && name.compare(0, word.size(), word) == 0 &&
             name[word.size()] == ' ')
             return true;
@@ -17,19 +17,19 @@ bool isGroup(const std::string& word) {
 }
 
 const CommandSpec* findSpec(const std::string& name) {
-    for (const CommandSpec& spec : commandTable())
-        if (name == spec.name) return &spec;
+    for (const CommandSpec& command : commandTable())
+        if (name == command.name) return &command;
     return nullptr;
 }
 
 // The synopses of a command, or of every command of a group.
 std::string usageOf(const std::string& name) {
     std::string usage;
-    for (const CommandSpec& spec : commandTable()) {
-        const std::string specName = spec.name;
+    for (const CommandSpec& command : commandTable()) {
+        const std::string specName = command.name;
         if (specName == name || specName.compare(0, name.size() + 1, name + " ") == 0) {
             if (!usage.empty()) usage += "\n       dravo ";
-            usage += spec.synopsis;
+            usage += command.synopsis;
         }
     }
     return usage;
@@ -56,8 +56,8 @@ const std::vector<CommandSpec>& commandTable() {
         std::vector<CommandSpec> all;
         for (auto group : {connectionCommands, i2cCommands, portCommands, bufferCommands,
                            spiCommands, installCommands, sessionCommands}) {
-            const std::vector<CommandSpec> specs = group();
-            all.insert(all.end(), specs.begin(), specs.end());
+            const std::vector<CommandSpec> commands = group();
+            all.insert(all.end(), commands.begin(), commands.end());
         }
         return all;
     }();
@@ -78,15 +78,15 @@ ParsedCommand parseCommand(const std::vector<std::string>& words) {
         name += " " + words[1];
         rest = 2;
     }
-    const CommandSpec* spec = findSpec(name);
-    if (spec == nullptr)
+    const CommandSpec* command = findSpec(name);
+    if (command == nullptr)
         throw CommandError("", "unknown command '" + name + "' (see 'dravo --help')", "");
     if (asksForHelp(words, rest)) return {name, printHelp(name)};
     Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()));
     try {
-        return {name, spec->parse(arguments)};
+        return {name, command->parse(arguments)};
     } catch (const UsageError& error) {
-        throw CommandError(name, error.what(), spec->synopsis);
+        throw CommandError(name, error.what(), command->synopsis);
     }
 }
 
@@ -106,9 +106,9 @@ std::string overviewText() {
         "  --version           the tool's version\n"
         "\n"
         "Commands:\n";
-    for (const CommandSpec& spec : commandTable()) {
+    for (const CommandSpec& command : commandTable()) {
         char line[256];
-        std::snprintf(line, sizeof line, "  %-32s %s\n", spec.synopsis, spec.summary);
+        std::snprintf(line, sizeof line, "  %-32s %s\n", command.synopsis, command.summary);
         text += line;
     }
     text +=
@@ -121,11 +121,11 @@ std::string overviewText() {
 
 std::string helpText(const std::string& name) {
     std::string text;
-    for (const CommandSpec& spec : commandTable()) {
-        const std::string specName = spec.name;
+    for (const CommandSpec& command : commandTable()) {
+        const std::string specName = command.name;
         if (specName != name && specName.compare(0, name.size() + 1, name + " ") != 0) continue;
         if (!text.empty()) text += "\n";
-        text += std::string("usage: dravo ") + spec.synopsis + "\n\n" + spec.help;
+        text += std::string("usage: dravo ") + command.synopsis + "\n\n" + command.help;
     }
     return text;
 }

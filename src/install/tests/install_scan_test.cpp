@@ -16,10 +16,10 @@ constexpr const char kBoardInf[] = "C:\\Eval\\Driver\\BrelDravo.inf";
 class InstallScan : public SimTest {
 protected:
     static sim::InterfaceSpec member(bool present, DWORD enumError = 0) {
-        sim::InterfaceSpec spec = boardInterface(boardPath());
-        spec.present = present;
-        spec.enumError = enumError;
-        return spec;
+        sim::InterfaceSpec member = boardInterface(boardPath());
+        member.present = present;
+        member.enumError = enumError;
+        return member;
     }
     static std::vector<DWORD> indexes(DWORD n) {
         std::vector<DWORD> v;
