@@ -84,10 +84,10 @@ void decodeInterfaces(ByteReader& r, PlatformPlan& plan) {
         else if (runShape >= 224)
             length = 2 + runShape % 8;
         const PathShape shape = pathShape(r);
-        const sim::InterfaceSpec member = interfaceSpec(r, shape, plan);
-        plan.interfaces.push_back(member);
+        const sim::InterfaceSpec first = interfaceSpec(r, shape, plan);
+        plan.interfaces.push_back(first);
         for (size_t k = 1; k < length; ++k) {
-            sim::InterfaceSpec member = member;
+            sim::InterfaceSpec member = first;
             member.devicePath = devicePath(shape, plan);
             plan.interfaces.push_back(member);
         }
