@@ -1,36 +1,46 @@
-// Settings a program's environment gives the simulator when it first starts,
-// so that a host that never calls the control API (a tool, a customer's
-// program) can still be run on a chosen board (see simulator.h).
+// Settings a program's environment gives the simulator when it starts, so
+// that a host that never calls the control API (a tool, a customer's
+// program, the simulated DLL's host) can still be run on a chosen board (see
+// simulator.h). A setting that cannot be honoured leaves no board present:
+// nothing then runs against a board the user did not ask for.
 #include <cstdlib>
 #include <string>
 
+#include "register_image.h"
 #include "state.h"
 
 namespace sim {
 
 namespace {
 
-std::string environmentText(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// "3,7" -> exchanges 3 and 7 fail.
-void planFailures(State& s, const std::string& list) {
-    const char* p = list.c_str();
-    while (*p) {
-        char* end = nullptr;
-        const unsigned long nth = std::strtoul(p, &end, 10);
-        if (end == p) break;
-        if (nth > 0) {
-            ExchangeFault& fault = s.exchangeFaults[static_cast<unsigned>(nth)];
-            fault.fail = true;
-            fault.error = ERROR_GEN_FAILURE;
+// "3,7" -> exchanges 3 and 7 fail. False for anything but positive decimal
+// numbers separated by single commas.
+bool planFailures(State& s, const std::string& list) {
+    std::vector<unsigned> planned;
+    size_t pos = 0;
+    while (true) {
+        const size_t start = pos;
+        unsigned long long nth = 0;
+        while (pos < list.size() && list[pos] >= '0' && list[pos] <= '9') {
+            nth = nth * 10 + static_cast<unsigned>(list[pos] - '0');
+            if (nth > 0xFFFFFFFFull) return false;
+            ++pos;
         }
-        p = *end == ',' ? end + 1 : end;
+        if (pos == start || nth == 0) return false;
+        planned.push_back(static_cast<unsigned>(nth));
+        if (pos == list.size()) break;
+        if (list[pos] != ',') return false;
+        ++pos;
     }
+    for (unsigned nth : planned) {
+        ExchangeFault& fault = s.exchangeFaults[nth];
+        fault.fail = true;
+        fault.error = ERROR_GEN_FAILURE;
+    }
+    return true;
 }
 
+// Paths separated by ';'; empty entries are skipped, as in PATH.
 void placeInfs(State& s, const std::string& list) {
     size_t start = 0;
     while (start <= list.size()) {
@@ -44,13 +54,49 @@ void placeInfs(State& s, const std::string& list) {
 
 }  // namespace
 
-void applyStartEnvironment(State& s) {
-    if (environmentText("BRELDRAVO_SIM_BOARD") == "absent")
+std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup lookup) {
+    std::vector<std::string> problems;
+    auto setting = [&](const char* name) {
+        const char* value = lookup(name);
+        return std::string(value ? value : "");
+    };
+    auto refuse = [&](const char* name, const std::string& value, const std::string& why) {
+        problems.push_back(std::string(name) + "=" + value + why);
+    };
+
+    bool absent = false;
+    const std::string board = setting("BRELDRAVO_SIM_BOARD");
+    if (board == "absent")
+        absent = true;
+    else if (!board.empty() && board != "present")
+        refuse("BRELDRAVO_SIM_BOARD", board, ": not \"absent\" or \"present\"");
+
+    const std::string failures = setting("BRELDRAVO_SIM_FAIL_EXCHANGE");
+    if (!failures.empty() && !planFailures(s, failures))
+        refuse("BRELDRAVO_SIM_FAIL_EXCHANGE", failures,
+               ": not a list of exchange numbers (1, 2, ...) separated by commas");
+
+    placeInfs(s, setting("BRELDRAVO_SIM_PLACED_INF"));
+
+    const std::string boxes = setting("BRELDRAVO_SIM_MESSAGE_BOXES");
+    if (boxes == "show")
+        setMessageBoxDelivery(MessageBoxDelivery::Show);
+    else if (boxes.empty() || boxes == "print")
+        setMessageBoxDelivery(MessageBoxDelivery::Print);
+    else
+        refuse("BRELDRAVO_SIM_MESSAGE_BOXES", boxes, ": not \"print\" or \"show\"");
+
+    const std::string image = setting("BRELDRAVO_SIM_IMAGE");
+    if (!image.empty()) {
+        const ImageLoad load = loadRegisterImageInto(s, image);
+        if (!load.error.empty()) refuse("BRELDRAVO_SIM_IMAGE", image, load.error);
+    }
+
+    if (absent || !problems.empty()) {
         for (ClassEntry& entry : s.classes) entry.interfaces.clear();
-    planFailures(s, environmentText("BRELDRAVO_SIM_FAIL_EXCHANGE"));
-    placeInfs(s, environmentText("BRELDRAVO_SIM_PLACED_INF"));
-    const std::string image = environmentText("BRELDRAVO_SIM_IMAGE");
-    if (!image.empty()) loadRegisterImageInto(s, image);
+        s.presentByPathValid = false;
+    }
+    return problems;
 }
 
 }  // namespace sim

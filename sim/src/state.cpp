@@ -2,7 +2,10 @@
 #include "state.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "trace.h"
 
 namespace sim {
 
@@ -29,7 +32,8 @@ std::string boardDevicePath(const GUID& interfaceClass, unsigned instance) {
     for (char& c : guid)
         if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "\\\\?\\usb#vid_0b1a&pid_d7a0#5&2f4c81e&0&%u#", instance + 1);
+    std::snprintf(prefix, sizeof prefix, "\\\\?\\usb#vid_0b1a&pid_d7a0#breldravo-simulator&%u#",
+                  instance + 1);
     return prefix + guid;
 }
 
@@ -50,17 +54,32 @@ I2cTarget& target(uint16_t addressWord) {
     return *slot;
 }
 
+// The environment's settings, each problem reported where the user sees it.
+void start(State& s) {
+    traceStart();
+    const auto lookup = [](const char* name) -> const char* { return std::getenv(name); };
+    for (const std::string& problem : applyStartEnvironment(s, lookup)) {
+        std::fprintf(stderr, "BrelDravo simulator: %s; the board is absent\n", problem.c_str());
+        traceNote((problem + "; the board is absent").c_str());
+    }
+}
+
 }  // namespace
 
 State& state() {
     static State* s = [] {
         auto* fresh = new State;  // never destroyed: calls may come during exit
         setDefaults(*fresh);
-        applyStartEnvironment(*fresh);
+        start(*fresh);
         return fresh;
     }();
     return *s;
 }
+
+namespace {
+// The environment is read when the simulator is loaded, before any call.
+[[maybe_unused]] const bool startedAtLoad = (state(), true);
+}  // namespace
 
 void reset() {
     State& s = state();

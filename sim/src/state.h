@@ -101,9 +101,18 @@ struct BoardReply {
 };
 BoardReply runVendorRequest(Board& board, const uint8_t request[6]);
 
-// The start-up settings from the environment, applied once to the first
-// state of the process (not by reset()).
-void applyStartEnvironment(State& s);
-bool loadRegisterImageInto(State& s, const std::string& path);
+// The start-up settings from the environment (`lookup` reads a variable,
+// nullptr when unset), applied once to the first state of the process (not
+// by reset()). Returns what was wrong, one message a setting, each naming
+// the variable; when anything was, no board interface is present.
+using EnvironmentLookup = const char* (*)(const char* name);
+std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup lookup);
+
+// How message boxes reach the user; a start-up setting that reset() keeps.
+enum class MessageBoxDelivery {
+    Print,  // written to the trace and to stderr, answered at once with OK
+    Show,   // shown as real boxes where the platform has them (and traced)
+};
+void setMessageBoxDelivery(MessageBoxDelivery delivery);
 
 }  // namespace sim

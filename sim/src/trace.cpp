@@ -2,9 +2,11 @@
 // so that it is complete even if the program dies.
 #include "trace.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace sim {
@@ -19,7 +21,8 @@ std::FILE* traceFile() {
         if (path == nullptr || *path == '\0') return static_cast<std::FILE*>(nullptr);
         std::FILE* opened = std::fopen(path, "a");
         if (opened == nullptr)
-            std::fprintf(stderr, "BrelDravo simulator: cannot write the trace file %s\n", path);
+            std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
+                         path, std::strerror(errno));
         else
             std::fputs("# BrelDravo simulator trace\n", opened);
         return opened;
@@ -73,6 +76,8 @@ const char* requestName(uint8_t code) {
     default: return nullptr;
     }
 }
+
+void traceStart() { traceFile(); }
 
 void traceOpen(const char* path, bool opened, DWORD error) {
     if (opened)
@@ -134,8 +139,12 @@ void traceInstallInf(const char* infPath, bool installed, DWORD error) {
                   static_cast<unsigned long>(error));
 }
 
+std::string messageBoxLine(const char* caption, const char* text) {
+    return "message-box \"" + oneLine(caption) + "\": " + oneLine(text);
+}
+
 void traceMessageBox(const char* caption, const char* text) {
-    writeLine("message-box \"%s\": %s", oneLine(caption).c_str(), oneLine(text).c_str());
+    writeLine("%s", messageBoxLine(caption, text).c_str());
 }
 
 void traceNote(const char* text) { writeLine("# %s", oneLine(text).c_str()); }

@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform.h"
 
 namespace sim {
 
+// Opens the trace file (at start, so that a file that cannot be written is
+// reported before any call).
+void traceStart();
 void traceOpen(const char* path, bool opened, DWORD error);
 void traceClose(bool closed);
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
@@ -17,6 +21,9 @@ void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, D
                    DWORD bytesReturned);
 void traceInstallInf(const char* infPath, bool installed, DWORD error);
 void traceMessageBox(const char* caption, const char* text);
+// The trace's line for a message box: message-box "CAPTION": TEXT, with the
+// text's line ends written as \n.
+std::string messageBoxLine(const char* caption, const char* text);
 // A free-form note, e.g. about the register image loaded at start.
 void traceNote(const char* text);
 

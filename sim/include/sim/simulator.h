@@ -8,7 +8,8 @@
 // Default state (also after reset()):
 //   * one present board interface under each of the two board classes
 //     (kDebugBoardClass, kReleaseBoardClass) at member index 0, so either
-//     build of the library finds it; its path names the class;
+//     build of the library finds it; its path names the simulator and the
+//     class: \\?\usb#vid_0b1a&pid_d7a0#breldravo-simulator&1#{00873fe0-...};
 //   * one I2C target at address word 0xA003 (hardware address 0xA0 and
 //     device address 3, what an open sets up by default), all registers 0;
 //   * ports, buffer and SPI registers 0; no faults planned; no INF placed.
@@ -52,9 +53,9 @@
 // last-error code as it was.
 //
 // Start-up settings. A program that never calls this API (a tool, a
-// customer's host) steers the simulator through its environment, read once
-// when the simulator first starts in the process; reset() does not read it
-// again:
+// customer's host, a host of the simulated BrelDravo.dll) steers the
+// simulator through its environment, read once when the simulator is loaded;
+// reset() does not read it again:
 //   BRELDRAVO_SIM_TRACE=FILE   appends a trace to FILE, one line per event,
 //       flushed at once:
 //         exchange N: VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [11]
@@ -65,20 +66,40 @@
 //       and "# note" lines. Each process starts its part with a
 //       "# BrelDravo simulator trace" line.
 //   BRELDRAVO_SIM_IMAGE=FILE   loads a register image (below) into the board.
-//   BRELDRAVO_SIM_BOARD=absent no board interface is present.
-//   BRELDRAVO_SIM_FAIL_EXCHANGE=N[,M..]  those exchanges fail with
-//       ERROR_GEN_FAILURE (as failExchange()).
+//   BRELDRAVO_SIM_BOARD=absent no board interface is present ("present", the
+//       default, is also accepted).
+//   BRELDRAVO_SIM_FAIL_EXCHANGE=N[,M..]  those exchanges (counted from 1)
+//       fail with ERROR_GEN_FAILURE (as failExchange()).
 //   BRELDRAVO_SIM_PLACED_INF=PATH[;PATH..]  as placeInf() for each path.
+//   BRELDRAVO_SIM_MESSAGE_BOXES=print|show  print (the default): a message
+//       box is written to the trace and to stderr as
+//         BrelDravo simulator: message-box "CAPTION": TEXT
+//       and answered at once with OK, so an unattended host never waits;
+//       show: a real box where the platform has them (Windows), still traced.
+// An empty variable counts as unset. A setting that cannot be honoured (a
+// malformed value, an image that cannot be read or holds no register) is
+// reported on stderr and in the trace, naming the variable, the file and the
+// line, e.g.
+//   BrelDravo simulator: BRELDRAVO_SIM_IMAGE=dump.txt, line 4: a cell is not a hex number; the board is absent
+//   BrelDravo simulator: BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of exchange numbers (1, 2, ...) separated by commas; the board is absent
+// and leaves no board interface present: the library's open fails with its
+// usual line ("Failed to open () = 259"), so nothing runs against a board
+// the user did not ask for. A trace file that cannot be written is reported
+// ("BRELDRAVO_SIM_TRACE=FILE: cannot write it: ...") and changes nothing else.
 //
-// Register image: the text that `dravo dump` prints. A line
-// "I2C target 0xa003 ...: byte registers ..." (or "word registers") names
-// the target (created if missing; 0xa003 until a line names one) and the
-// kind of the rows that follow; so do the column headers ("0  1  2 ..." for
-// bytes, "0,8  1,9 ..." for words). A row is "RRRR:" (hex register of its
-// first cell) and then cells of " hh" (16 byte registers) or " hhhh"
-// (8 word registers) at fixed places; a blank cell is left as it is. Other
-// lines (the library's connection lines, notes) are ignored; a malformed row
-// is reported on stderr and in the trace.
+// Register image: a register table as `dravo dump` or i2cdump prints it.
+// A line "I2C target 0xa003 ...: byte registers ..." (or "word registers")
+// names the target (created if missing; 0xa003 until a line names one, so an
+// i2cdump table, which names none, fills 0xa003 unless such a line comes
+// first) and the kind of the rows that follow; so do the column headers
+// ("0  1  2 ..." for bytes, "0,8  1,9 ..." for words). A row is "RRRR:"
+// (dravo dump) or "RR:" (i2cdump): the hex register of its first cell, then
+// cells of " hh" (16 byte registers, then the ASCII column) or " hhhh"
+// (8 word registers) at fixed places. A blank cell (outside the dumped
+// range) or an XX / XXXX cell (a failed read) leaves its register as it is.
+// Other lines (the library's connection lines, i2cdump's notes) are ignored.
+// An image with a malformed row, or without a single register, loads
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -164,8 +185,9 @@ uint16_t bufferWord(uint16_t position);
 void setBufferWord(uint16_t position, uint16_t value);
 uint32_t spiRegister(uint16_t number);
 void setSpiRegister(uint16_t number, uint32_t value);
-// Loads a register image (format above); false if the file cannot be read or
-// a row is malformed (the rows before it stay loaded).
+// Loads a register image (format above); false, with the file and line on
+// stderr and in the trace and nothing loaded, if it cannot be read, a row is
+// malformed or it holds no register.
 bool loadRegisterImage(const std::string& path);
 
 // ---- Records ---------------------------------------------------------------

@@ -110,7 +110,10 @@ TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
 TEST(Install, FailureExitsOneAndTheLibraryShowsItsBox) {
     const ToolRun run = runTool({{"install", "--force", "/kit"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, StartsWith("dravo install: Dravo_ForceInstall failed installing "
+    // The simulator prints the box it does not show, before the tool's message.
+    EXPECT_THAT(run.err, StartsWith("BrelDravo simulator: message-box \"Driver Install Error!\": Error "
+                                    "installing Driver!\\nError 2\n"
+                                    "dravo install: Dravo_ForceInstall failed installing "
                                     "/kit\\Driver\\BrelDravo.inf\nhint: check that the file exists"));
     EXPECT_THAT(run.trace, ElementsAre("install-inf /kit\\Driver\\BrelDravo.inf -> failed (error 2)",
                                        "message-box \"Driver Install Error!\": Error installing "

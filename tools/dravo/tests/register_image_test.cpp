@@ -1,7 +1,12 @@
-// A dump that the tool printed, loaded back by the simulator as the target's
-// registers (BRELDRAVO_SIM_IMAGE), reads back the same.
+// A dump that the tool (or i2cdump) printed, loaded back by the simulator as
+// the target's registers (BRELDRAVO_SIM_IMAGE), reads back the same; an image
+// that cannot be used leaves no board.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tool_process.h"
 
@@ -41,15 +46,52 @@ TEST(RegisterImage, AWordDumpOfAnotherTargetReplaysThere) {
     EXPECT_EQ(replay.out, "0xbeef 0x0102\n");
 }
 
-TEST(RegisterImage, AMalformedRowIsReportedAndTheRowsBeforeItStay) {
+TEST(RegisterImage, AnI2cdumpTableReplaysAsTheSameRegisters) {
     ScratchDir dir;
-    const std::string image = dir.write("bad.txt",
-                                        "0000: 01 02\n"
-                                        "0010: 0g\n");
-    const ToolRun run = runTool({{"-q", "get", "0", "2"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "0x01 0x02\n");
-    EXPECT_EQ(run.err, "BrelDravo simulator: register image " + image + ", line 2: a cell is not a hex number\n");
+    // i2cdump -y -r 0x00-0x13 1 0x03 b > image (2>&1): a failed read is XX.
+    const std::string image = dir.write("i2cdump.txt",
+                                        "No size specified (using byte-data access)\n"
+                                        "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+                                        "00: 42 44 01 00 7f 80 ff 10 00 00 00 00 00 00 00 00    BD.?????........\n"
+                                        "10: 44 XX 61 76                                        D?av\n");
+    const ToolRun row = runTool({{"-q", "get", "0x10", "4"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+    EXPECT_EQ(row.exitCode, 0) << row.err;
+    EXPECT_EQ(row.err, "");
+    EXPECT_EQ(row.out, "0x44 0x00 0x61 0x76\n");
+    EXPECT_THAT(row.trace.front(), StartsWith("# register image " + image + ": 19 registers loaded"));
+}
+
+// An image that cannot be used leaves the board absent: nothing runs
+// against registers the user did not ask for.
+TEST(RegisterImage, AnImageThatCannotBeReadIsAnErrorAndNoBoardIsPresent) {
+    ScratchDir dir;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {dir.write("bad.txt", "0000: 01 02\n0010: 0g\n"), ", line 2: a cell is not a hex number"},
+        {dir.write("notes.txt", "nothing\nto see\n"),
+         ", line 2 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
+        {dir.path() + "/missing.txt", ": cannot read it: No such file or directory"},
+        {dir.path(), ", line 1: cannot read it: Is a directory"},
+    };
+    for (const auto& [image, error] : cases) {
+        const ToolRun run = runTool({{"get", "0", "2"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+        EXPECT_EQ(run.exitCode, 1) << image;
+        EXPECT_EQ(run.out, "Failed to open () = 259\n") << image;
+        EXPECT_THAT(run.err, StartsWith("BrelDravo simulator: BRELDRAVO_SIM_IMAGE=" + image + error +
+                                        "; the board is absent\ndravo get: no board opened"))
+            << image;
+        EXPECT_TRUE(run.sentNothing()) << image;
+    }
+}
+
+TEST(StartSettings, AMalformedVariableIsNamedAndNoBoardIsPresent) {
+    const ToolRun run = runTool({{"-q", "port", "get", "1"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "2,x"}}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, StartsWith("BrelDravo simulator: BRELDRAVO_SIM_FAIL_EXCHANGE=2,x: not a list of "
+                                    "exchange numbers (1, 2, ...) separated by commas; the board is "
+                                    "absent\ndravo port get: no board opened"));
+    EXPECT_THAT(run.trace, ::testing::Contains(StartsWith("# BRELDRAVO_SIM_FAIL_EXCHANGE=2,x: not a list")));
+    EXPECT_TRUE(run.sentNothing());
 }
 
 }  // namespace
