@@ -9,10 +9,12 @@ set(BRELDRAVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
 
 # GoogleTest's objects need more sections than plain COFF allows.
 add_compile_options(-Wa,-mbig-obj)
-# Only the DLL ships. The code that tests it compiles fast, in either
+# The DLLs ship: the library's objects, and the simulator that the
+# simulated DLL carries. The code that tests them compiles fast, in either
 # configuration: without optimisation, without debug information.
-set(not_the_dll "$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,BrelDravo>>")
-add_compile_options("$<${not_the_dll}:-O0>" "$<${not_the_dll}:-g0>")
+set(target_name "$<TARGET_PROPERTY:NAME>")
+set(not_shipped "$<NOT:$<OR:$<STREQUAL:${target_name},BrelDravoObjects>,$<STREQUAL:${target_name},BrelDravoSim>,$<STREQUAL:${target_name},BrelDravoSimulated>>>")
+add_compile_options("$<${not_shipped}:-O0>" "$<${not_shipped}:-g0>")
 
 # GoogleTest and GoogleMock compiled from Debian's sources. Not through their
 # own CMake files: those name their main library GTest::gtest_main, the name
