@@ -97,7 +97,20 @@ void readImports(const Image& image, const Sections& sections, const IMAGE_DATA_
     for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
         const auto descriptor = image.read<IMAGE_IMPORT_DESCRIPTOR>(offset);
         if (descriptor.Name == 0) return;
-        pe.importedDlls.push_back(image.text(sections.fileOffset(descriptor.Name)));
+        const std::string dll = image.text(sections.fileOffset(descriptor.Name));
+        pe.importedDlls.push_back(dll);
+        // The name table (or, without one, the address table as the file holds it).
+        const DWORD names = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
+        std::vector<std::string>& functions = pe.importedFunctions[dll];
+        for (size_t entry = sections.fileOffset(names);; entry += sizeof(IMAGE_THUNK_DATA)) {
+            const auto thunk = image.read<IMAGE_THUNK_DATA>(entry);
+            if (thunk.u1.AddressOfData == 0) break;
+            if (IMAGE_SNAP_BY_ORDINAL(thunk.u1.Ordinal))
+                functions.push_back("#" + std::to_string(IMAGE_ORDINAL(thunk.u1.Ordinal)));
+            else  // IMAGE_IMPORT_BY_NAME: a 2-byte hint, then the name
+                functions.push_back(
+                    image.text(sections.fileOffset(static_cast<DWORD>(thunk.u1.AddressOfData)) + 2));
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct PeFile {
     DWORD addressCount = 0;           // entries of the export address table
     std::vector<PeExport> exports;    // in the order of the export name table
     std::vector<std::string> importedDlls;
+    // The functions imported from each DLL (by the DLL's name as the file
+    // writes it), in the file's order; "#N" for one imported by ordinal.
+    std::map<std::string, std::vector<std::string>> importedFunctions;
     bool hasDelayImports = false;
 };
 
