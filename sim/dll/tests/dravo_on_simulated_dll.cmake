@@ -1,0 +1,135 @@
+# Runs dravo.exe beside the simulated BrelDravo.dll, as a user would, in a
+# fresh folder with a trace, and checks its exit code, its stdout and stderr
+# and the trace line by line against expected/CASE.{stdout,stderr,trace}.
+#   cmake -DCASE=session -DDRAVO=.../simulated/dravo.exe -DWORK=dir -P dravo_on_simulated_dll.cmake EMULATOR...
+# The emulator (Wine with its environment) comes after the script's name.
+# With -DRECORD=ON the outputs are written to expected/ instead (to be read
+# through before they are committed).
+set(here ${CMAKE_CURRENT_LIST_DIR})
+set(emulator)
+math(EXPR last "${CMAKE_ARGC} - 1")
+set(seen_script FALSE)
+foreach(i RANGE 1 ${last})
+  if(seen_script)
+    list(APPEND emulator "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} MATCHES "dravo_on_simulated_dll\\.cmake$")
+    set(seen_script TRUE)
+  endif()
+endforeach()
+
+# The cases: dravo's arguments, the simulator's settings, the exit code.
+# (The INF list is a variable of its own: its ; is not a CMake list's.)
+set(settings)
+set(placed_inf "")
+if(CASE STREQUAL "session")
+  set(args run -k -x session.dravo)
+  set(placed_inf [=[C:\Kit\Driver\BrelDravo.inf;C:\Kit\Driver\Tarnel.inf]=])
+  set(exit 1)  # the installation from C:\Elsewhere fails
+elseif(CASE STREQUAL "image")
+  set(args -q run -x image.dravo)
+  list(APPEND settings BRELDRAVO_SIM_IMAGE=example-image.txt)
+  set(exit 0)
+elseif(CASE STREQUAL "no_board")
+  set(args open)
+  list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
+  set(exit 1)
+elseif(CASE STREQUAL "no_board_json")
+  set(args --json open)
+  list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
+  set(exit 1)
+elseif(CASE STREQUAL "failing_exchange")
+  set(args -q get 0x10 3)
+  list(APPEND settings BRELDRAVO_SIM_FAIL_EXCHANGE=2)
+  set(exit 1)
+elseif(CASE STREQUAL "bad_image")
+  set(args get 0x10)
+  list(APPEND settings BRELDRAVO_SIM_IMAGE=bad-image.txt)
+  set(exit 1)
+elseif(CASE STREQUAL "bad_variable")
+  set(args get 0x10)
+  list(APPEND settings BRELDRAVO_SIM_FAIL_EXCHANGE=2,x)
+  set(exit 1)
+elseif(CASE STREQUAL "shown_box")
+  # Wine without a display answers a real box at once: the box is traced,
+  # not printed.
+  set(args -q install --force C:\\Kit)
+  list(APPEND settings BRELDRAVO_SIM_MESSAGE_BOXES=show)
+  set(exit 1)
+else()
+  message(FATAL_ERROR "unknown case ${CASE}")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt
+          ${here}/../../../tools/dravo/example-image.txt DESTINATION ${WORK})
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env BRELDRAVO_SIM_TRACE=trace.txt "BRELDRAVO_SIM_PLACED_INF=${placed_inf}"
+          ${settings} ${emulator} ${DRAVO} ${args}
+  WORKING_DIRECTORY ${WORK}
+  RESULT_VARIABLE result OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
+file(READ ${WORK}/trace.txt trace)
+
+set(failures "")
+if(NOT result STREQUAL exit)
+  string(APPEND failures "exit code ${result}, expected ${exit}\n")
+endif()
+
+# Compares line by line (the C runtime writes CR LF; the expected files have
+# LF) and names the first line that differs.
+function(compare what actual)
+  file(READ ${here}/expected/${CASE}.${what} expected)
+  string(REPLACE "\r\n" "\n" actual "${actual}")
+  if(actual STREQUAL expected)
+    return()
+  endif()
+  # Lists of lines; [ and ] and ; kept out of the list's way.
+  foreach(var actual expected)
+    string(REPLACE ";" "<semicolon>" ${var} "${${var}}")
+    string(REPLACE "[" "<open>" ${var} "${${var}}")
+    string(REPLACE "]" "<close>" ${var} "${${var}}")
+    string(REPLACE "\n" ";" ${var} "${${var}}")
+  endforeach()
+  list(LENGTH actual actual_count)
+  list(LENGTH expected expected_count)
+  set(line 0)
+  while(line LESS actual_count OR line LESS expected_count)
+    set(got "(none)")
+    set(want "(none)")
+    if(line LESS actual_count)
+      list(GET actual ${line} got)
+    endif()
+    if(line LESS expected_count)
+      list(GET expected ${line} want)
+    endif()
+    if(NOT got STREQUAL want)
+      math(EXPR number "${line} + 1")
+      foreach(var got want)
+        string(REPLACE "<semicolon>" ";" ${var} "${${var}}")
+        string(REPLACE "<open>" "[" ${var} "${${var}}")
+        string(REPLACE "<close>" "]" ${var} "${${var}}")
+      endforeach()
+      set(failures "${failures}${what} line ${number}:\n  got:      ${got}\n  expected: ${want}\n" PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR line "${line} + 1")
+  endwhile()
+  set(failures "${failures}${what}: the last line ends differently (a line end more or less)\n" PARENT_SCOPE)
+endfunction()
+
+if(RECORD)
+  foreach(what stdout stderr trace)
+    string(REPLACE "\r\n" "\n" text "${${what}}")
+    file(WRITE ${here}/expected/${CASE}.${what} "${text}")
+  endforeach()
+  return()
+endif()
+
+compare(stdout "${stdout}")
+compare(stderr "${stderr}")
+compare(trace "${trace}")
+if(failures)
+  message("--- stdout\n${stdout}--- stderr\n${stderr}--- trace\n${trace}---")
+  message(FATAL_ERROR "dravo.exe ${args}:\n${failures}")
+endif()
