@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the four Windows DLLs into dist/ (scripts/build-dist.sh) and runs
-# their tests under Wine: the suites on the simulated board, the DLL on Wine's
-# own services, the export and import tables of the file, the class of each
-# build. The trees share one Wine prefix (build/wine-prefix, made by the
+# Builds the four Windows DLLs and their simulated twins into dist/
+# (scripts/build-dist.sh) and runs their tests under Wine: the suites on the
+# simulated board, the DLL on Wine's own services, the export and import
+# tables of the files, the class of each build, dravo.exe on the simulated
+# DLL. The trees share one Wine prefix (build/wine-prefix, made by the
 # first run); no wineserver is left running afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,14 @@ export WINEPREFIX="$PWD/build/wine-prefix"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 for tree in win32-debug win32-release win64-debug win64-release; do
-  # The file tested is the file shipped.
-  cmp "build/$tree/bin/BrelDravo.dll" "dist/${tree%-*}/${tree#*-}/BrelDravo.dll"
+  # The files tested are the files shipped.
+  dist="dist/${tree%-*}/${tree#*-}"
+  cmp "build/$tree/bin/BrelDravo.dll" "$dist/BrelDravo.dll"
+  cmp "build/$tree/bin/simulated/BrelDravo.dll" "$dist/simulated/BrelDravo.dll"
+  cmp "build/$tree/bin/simulated/dravo.exe" "$dist/simulated/dravo.exe"
+  # The simulated DLL's host files are the real DLL's.
+  for file in BrelDravo.h BrelDravo.def libBrelDravo.dll.a; do
+    cmp "$dist/$file" "$dist/simulated/$file"
+  done
   ctest --test-dir "build/$tree" --output-on-failure
 done
