@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the four Windows DLLs and their simulated twins into dist/
-# (scripts/build-dist.sh) and runs their tests under Wine: the suites on the
-# simulated board, the DLL on Wine's own services, the export and import
-# tables of the files, the class of each build, dravo.exe on the simulated
-# DLL. The trees share one Wine prefix (build/wine-prefix, made by the
+# (scripts/build-dist.sh), then their tests, and runs them under Wine: the
+# suites on the simulated board, the DLL on Wine's own services, the export
+# and import tables of the files, the class of each build, dravo.exe on the
+# simulated DLL. The trees share one Wine prefix (build/wine-prefix, made by the
 # first run); no wineserver is left running afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +14,7 @@ export WINEPREFIX="$PWD/build/wine-prefix"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 for tree in win32-debug win32-release win64-debug win64-release; do
+  cmake --build --preset "$tree"
   # The files tested are the files shipped.
   dist="dist/${tree%-*}/${tree#*-}"
   cmp "build/$tree/bin/BrelDravo.dll" "$dist/BrelDravo.dll"
@@ -23,5 +24,5 @@ for tree in win32-debug win32-release win64-debug win64-release; do
   for file in BrelDravo.h BrelDravo.def libBrelDravo.dll.a; do
     cmp "$dist/$file" "$dist/simulated/$file"
   done
-  ctest --test-dir "build/$tree" --output-on-failure
+  ctest --preset "$tree"
 done
