@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${BRELDRAVO_JOBS:-$(nproc)}
 
 for arch in win32 win64; do
   case $arch in
