@@ -4,6 +4,7 @@
 # module-definition file, MinGW import library and header into
 # dist/<win32|win64>/<debug|release>/. The build trees (build/<arch>-<config>)
 # also hold the tests that scripts/test-windows.sh runs on these same files.
+# Then the archives of both builds per architecture (scripts/make-archives.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +26,6 @@ for arch in win32 win64; do
     cmake --install "$tree" --prefix "dist/$arch/$config" >/dev/null
   done
 done
+
+# The release archives and their checksums.
+bash scripts/make-archives.sh
