@@ -52,9 +52,11 @@ llvm-dlltool-14 -m "$machine" -k -d "$work/kernel32.def" -l "$work/kernel32.lib"
 lld-link-14 /nologo /subsystem:console /entry:hostMain /nodefaultlib /out:"$work/run/msabi_host.exe" \
   "$work/host.obj" "$work/stale_result_call.obj" "$work/BrelDravo.lib" "$work/kernel32.lib"
 
-# The C host, as a mingw-w64 user builds it.
+# The C host, as a mingw-w64 user builds it: C89, and C11 compiled too.
 $mingw-gcc-posix -std=c89 -pedantic -Wall -Wextra -Werror -static -I"$folder" \
   "$root/hosts/c/host.c" "$folder/libBrelDravo.dll.a" -o "$work/run/c_host.exe"
+$mingw-gcc-posix -std=c11 -pedantic -Wall -Wextra -Werror -I"$folder" -c \
+  "$root/hosts/c/host.c" -o "$work/c_host_c11.o"
 
 cp "$folder/BrelDravo.dll" "$work/run/"
 args=()
