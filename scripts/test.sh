@@ -22,6 +22,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The Windows DLLs, cross-built into dist/ and tested under Wine.
 bash scripts/test-windows.sh
+# Hosts built against the deliverables: the Microsoft-ABI and C hosts, the
+# release archives, the installed native package.
+bash scripts/test-hosts.sh
 
 # Fuzzing: corpus replay and a bounded run; the test suite under memcheck;
 # the benchmarks built and run once, briefly, so they keep working.
