@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Cross-builds BrelDravo.dll for 32-bit (win32) and 64-bit (win64) Windows
 # hosts, debug and release, with mingw-w64, and puts each with its
-# module-definition file, MinGW import library and header into
-# dist/<win32|win64>/<debug|release>/, and the simulated DLL with the same
-# files and dravo.exe into its simulated/ folder. Builds those alone; the same trees
-# (build/<arch>-<config>) hold the tests that scripts/test-windows.sh builds
-# and runs on these same files.
+# module-definition file, MinGW import library, headers, dravo.exe and
+# README.txt into dist/<win32|win64>/<debug|release>/, and the simulated DLL
+# with the same files into its simulated/ folder; then the archives of both
+# builds per architecture (scripts/make-archives.sh). Builds those alone;
+# the same trees (build/<arch>-<config>) hold the tests that
+# scripts/test-windows.sh builds and runs on these same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 for tree in win32-debug win32-release win64-debug win64-release; do
   cmake --preset "$tree" >/dev/null
-  cmake --build --preset "$tree" --target BrelDravo BrelDravoSimulated BrelDravoSimulatedDravo
+  cmake --build --preset "$tree" --target BrelDravo dravo BrelDravoSimulated BrelDravoSimulatedDravo
   dist=dist/${tree%-*}/${tree#*-}
   rm -rf "$dist"
   cmake --install "build/$tree" --prefix "$dist" >/dev/null
 done
+
+# The release archives and their checksums.
+bash scripts/make-archives.sh
