@@ -1,11 +1,11 @@
-# Checks the object of the library's code on the simulator's import slots
-# (OBJECT, listed with NM): each platform call the simulator stands in for has
-# its slot defined there and local to it, and none is left undefined for an
-# import library to fill.
-#   cmake -DNM=nm -DOBJECT=library_on_simulator.obj -P check_slots.cmake
-execute_process(COMMAND ${NM} ${OBJECT} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+# Checks the copy of the library's objects that the simulated DLL is made of
+# (ARCHIVE, listed with NM): each platform call the simulator stands in for
+# is called through the simulator's slot, and none through a slot that an
+# import library would fill; the library's other calls stay the system's.
+#   cmake -DNM=nm -DARCHIVE=library_on_simulator.a -P check_slots.cmake
+execute_process(COMMAND ${NM} ${ARCHIVE} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "${NM} ${OBJECT} failed")
+  message(FATAL_ERROR "${NM} ${ARCHIVE} failed")
 endif()
 
 set(calls SetupDiGetClassDevsA SetupDiEnumDeviceInterfaces SetupDiGetDeviceInterfaceDetailA
@@ -14,19 +14,17 @@ set(calls SetupDiGetClassDevsA SetupDiEnumDeviceInterfaces SetupDiGetDeviceInter
 set(problems "")
 foreach(call IN LISTS calls)
   # __imp_Name (64-bit) or __imp__Name@bytes (32-bit)
-  set(slot "__imp__?${call}(@[0-9]+)?")
-  if(symbols MATCHES "(^|\n) +U ${slot}(\n|$)")
-    string(APPEND problems "  ${call}: its slot is undefined, so the system's import would fill it\n")
+  if(symbols MATCHES "(^|\n) +U __imp__?${call}(@[0-9]+)?(\n|$)")
+    string(APPEND problems "  ${call}: called through the system's import slot\n")
   endif()
-  if(NOT symbols MATCHES "(^|\n)[0-9a-f]+ [a-z] ${slot}(\n|$)")
-    string(APPEND problems "  ${call}: no local slot\n")
+  if(NOT symbols MATCHES "(^|\n) +U breldravo_simulated_${call}(\n|$)")
+    string(APPEND problems "  ${call}: not called through the simulator's slot\n")
   endif()
 endforeach()
-# The library's other calls (GetLastError, the C runtime) stay the system's.
 if(NOT symbols MATCHES "(^|\n) +U __imp__?GetLastError(@0)?(\n|$)")
   string(APPEND problems "  GetLastError: not left to the system\n")
 endif()
 if(problems)
-  message(FATAL_ERROR "${OBJECT}:\n${problems}")
+  message(FATAL_ERROR "${ARCHIVE}:\n${problems}")
 endif()
-message("${OBJECT}: the ${calls} slots are the simulator's")
+message("${ARCHIVE}: the ${calls} slots are the simulator's")
