@@ -8,7 +8,8 @@
 #    packaging/windows/version-resources.txt;
 #  - dravo.exe runs from each folder beside its DLL: --version names both
 #    versions and the DLL's build; without a board `dravo open` exits 1 with
-#    the library's line;
+#    the library's line; beside the simulated DLL --version says so and the
+#    simulator's board opens;
 #  - dravo.exe without its DLL, or beside the other architecture's, fails
 #    with the system loader's error before any of its code runs.
 set -euo pipefail
@@ -100,6 +101,28 @@ loaded from Z:${folder//\//\\}\\BrelDravo.dll"
       pass "$arch/$config: dravo.exe open without a board"
     else
       fail "$arch/$config: dravo.exe open without a board exit $status, printed:"
+      echo "$out"
+    fi
+
+    # The simulated DLL says what it is, and its board opens.
+    out=$(cd "$folder/simulated" && wine_run dravo.exe --version) && status=0 || status=$?
+    want="dravo $version
+BrelDravo $version: BrelDravo library on a simulated board, $config build (board interface class $class)
+loaded from Z:${folder//\//\\}\\simulated\\BrelDravo.dll"
+    if [ $status -eq 0 ] && [ "$out" = "$want" ]; then
+      pass "$arch/$config: simulated dravo.exe --version"
+    else
+      fail "$arch/$config: simulated dravo.exe --version exit $status, printed:"
+      echo "$out"
+    fi
+    path=$(echo "\\\\?\\usb#vid_0b1a&pid_d7a0#breldravo-simulator&1#$class" | tr 'A-F' 'a-f')
+    out=$(cd "$folder/simulated" && wine_run dravo.exe open) && status=0 || status=$?
+    if [ $status -eq 0 ] && [ "$out" = "Attempting to open $path
+DeviceName = ($path)
+opened $path" ]; then
+      pass "$arch/$config: simulated dravo.exe open"
+    else
+      fail "$arch/$config: simulated dravo.exe open exit $status, printed:"
       echo "$out"
     fi
   done

@@ -2,7 +2,8 @@
 # The deliverables as customers build against them:
 #  - on each dist/ folder, the Microsoft-ABI host and the C host
 #    (scripts/run-hosts.sh) on the simulated board and on Wine's own
-#    services;
+#    services, and beside the simulated DLL of its simulated/ folder, with
+#    its board and without;
 #  - the release archives (scripts/test-archives.sh);
 #  - the native package installed and used (scripts/test-install.sh).
 # Builds dist/ first (scripts/build-dist.sh; quick when it is up to date).
@@ -20,6 +21,10 @@ for arch in win32 win64; do
   for config in debug release; do
     bash scripts/run-hosts.sh --attach "$attach" "dist/$arch/$config"
     bash scripts/run-hosts.sh "dist/$arch/$config"
+    # The simulated DLL brings its board; without one it behaves as the real
+    # DLL on a PC without a board.
+    bash scripts/run-hosts.sh --board "dist/$arch/$config/simulated"
+    BRELDRAVO_SIM_BOARD=absent bash scripts/run-hosts.sh "dist/$arch/$config/simulated"
   done
 done
 bash scripts/test-archives.sh

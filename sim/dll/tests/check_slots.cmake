@@ -3,6 +3,7 @@
 # is called through the simulator's slot, and none through a slot that an
 # import library would fill; the library's other calls stay the system's.
 #   cmake -DNM=nm -DARCHIVE=library_on_simulator.a -P check_slots.cmake
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} ${ARCHIVE} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${NM} ${ARCHIVE} failed")

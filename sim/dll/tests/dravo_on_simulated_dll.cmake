@@ -1,10 +1,14 @@
 # Runs dravo.exe beside the simulated BrelDravo.dll, as a user would, in a
 # fresh folder with a trace, and checks its exit code, its stdout and stderr
 # and the trace line by line against expected/CASE.{stdout,stderr,trace}.
-#   cmake -DCASE=session -DDRAVO=.../simulated/dravo.exe -DWORK=dir -P dravo_on_simulated_dll.cmake EMULATOR...
+#   cmake -DCASE=session -DDRAVO=.../simulated/dravo.exe -DWORK=dir -DCLASS={...}
+#         -P dravo_on_simulated_dll.cmake EMULATOR...
+# CLASS is the build's board interface class as the device path has it
+# (lower case); the expected files say @CLASS@ for it.
 # The emulator (Wine with its environment) comes after the script's name.
 # With -DRECORD=ON the outputs are written to expected/ instead (to be read
 # through before they are committed).
+cmake_minimum_required(VERSION 3.25)  # new policies: @VAR@ is no variable reference here
 set(here ${CMAKE_CURRENT_LIST_DIR})
 set(emulator)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -80,6 +84,8 @@ endif()
 # LF) and names the first line that differs.
 function(compare what actual)
   file(READ ${here}/expected/${CASE}.${what} expected)
+  # The device path names the build's interface class.
+  string(REPLACE "@CLASS@" "${CLASS}" expected "${expected}")
   string(REPLACE "\r\n" "\n" actual "${actual}")
   if(actual STREQUAL expected)
     return()
@@ -121,6 +127,7 @@ endfunction()
 if(RECORD)
   foreach(what stdout stderr trace)
     string(REPLACE "\r\n" "\n" text "${${what}}")
+    string(REPLACE "${CLASS}" "@CLASS@" text "${text}")
     file(WRITE ${here}/expected/${CASE}.${what} "${text}")
   endforeach()
   return()
