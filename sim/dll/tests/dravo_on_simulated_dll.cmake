@@ -1,7 +1,8 @@
-# Runs dravo.exe beside the simulated BrelDravo.dll, as a user would, in a
+# Runs dravo.exe (or open_probe.exe) from BIN, beside the simulated
+# BrelDravo.dll, as a user would, in a
 # fresh folder with a trace, and checks its exit code, its stdout and stderr
 # and the trace line by line against expected/CASE.{stdout,stderr,trace}.
-#   cmake -DCASE=session -DDRAVO=.../simulated/dravo.exe -DWORK=dir -DCLASS={...}
+#   cmake -DCASE=session -DBIN=.../bin/simulated -DWORK=dir -DCLASS={...}
 #         -P dravo_on_simulated_dll.cmake EMULATOR...
 # CLASS is the build's board interface class as the device path has it
 # (lower case); the expected files say @CLASS@ for it.
@@ -21,10 +22,12 @@ foreach(i RANGE 1 ${last})
   endif()
 endforeach()
 
-# The cases: dravo's arguments, the simulator's settings, the exit code.
+# The cases: the program and its arguments, the simulator's settings, the
+# exit code.
 # (The INF list is a variable of its own: its ; is not a CMake list's.)
 set(settings)
 set(placed_inf "")
+set(program dravo.exe)
 if(CASE STREQUAL "session")
   set(args run -k -x session.dravo)
   set(placed_inf [=[C:\Kit\Driver\BrelDravo.inf;C:\Kit\Driver\Tarnel.inf]=])
@@ -59,6 +62,15 @@ elseif(CASE STREQUAL "shown_box")
   set(args -q install --force C:\\Kit)
   list(APPEND settings BRELDRAVO_SIM_MESSAGE_BOXES=show)
   set(exit 1)
+elseif(CASE STREQUAL "probe_board")
+  set(program open_probe.exe)
+  set(args)
+  set(exit 0)
+elseif(CASE STREQUAL "probe_no_board")
+  set(program open_probe.exe)
+  set(args)
+  list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
+  set(exit 1)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
@@ -70,7 +82,7 @@ file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env BRELDRAVO_SIM_TRACE=trace.txt "BRELDRAVO_SIM_PLACED_INF=${placed_inf}"
-          ${settings} ${emulator} ${DRAVO} ${args}
+          ${settings} ${emulator} ${BIN}/${program} ${args}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE result OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 file(READ ${WORK}/trace.txt trace)
@@ -138,5 +150,5 @@ compare(stderr "${stderr}")
 compare(trace "${trace}")
 if(failures)
   message("--- stdout\n${stdout}--- stderr\n${stderr}--- trace\n${trace}---")
-  message(FATAL_ERROR "dravo.exe ${args}:\n${failures}")
+  message(FATAL_ERROR "${program} ${args}:\n${failures}")
 endif()
