@@ -163,7 +163,12 @@ def library() -> ctypes.CDLL:
         if _loaded is None:
             loaded = _find_and_open()
             for name, (argtypes, restype) in _PROTOTYPES.items():
-                function = getattr(loaded, name)
+                try:
+                    function = getattr(loaded, name)
+                except AttributeError:
+                    raise LibraryLoadError(
+                        f"{loaded._name} does not export {name}: not a BrelDravo library"
+                    ) from None
                 function.argtypes = argtypes
                 function.restype = restype
             _loaded = loaded

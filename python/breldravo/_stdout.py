@@ -20,7 +20,11 @@ def _c_runtime_flush() -> Callable[[], None]:
     fflush = libc.fflush
     fflush.argtypes = [ctypes.c_void_p]
     fflush.restype = ctypes.c_int
-    return lambda: fflush(None)
+
+    def flush() -> None:
+        fflush(None)
+
+    return flush
 
 
 def _write_all(descriptor: int, data: bytes) -> None:
