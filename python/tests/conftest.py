@@ -90,10 +90,8 @@ class Run:
 RunBoard = Callable[..., Run]
 
 
-@pytest.fixture
-def run_board(tmp_path: Path) -> RunBoard:
-    """run_board(code, image=None, absent=False, fail=(), placed_inf=(), env=None,
-    prelude=True) runs code (with PRELUDE) in a fresh process on the simulated board."""
+def make_runner(tmp_path: Path) -> RunBoard:
+    """A run_board that keeps its files in tmp_path."""
     counter = iter(range(1_000_000))
 
     def run(
@@ -148,6 +146,14 @@ def run_board(tmp_path: Path) -> RunBoard:
         return Run(done.returncode, done.stdout, done.stderr.decode(errors="replace"), lines, emitted)
 
     return run
+
+
+@pytest.fixture
+def run_board(tmp_path: Path) -> RunBoard:
+    """run_board(code, image=None, absent=False, fail=(), placed_inf=(), env=None,
+    prelude=True, script=None) runs code (after PRELUDE) or a script in a fresh
+    process on the simulated board."""
+    return make_runner(tmp_path)
 
 
 def check_ran(run: Run) -> Run:
