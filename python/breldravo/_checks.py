@@ -10,6 +10,8 @@ from typing import Iterable, Optional, Sequence, Union
 
 # The I2C registers, buffer positions and ports form 16-bit spaces.
 SPACE = 0x10000
+# The longest INF path the installs take (BRELDRAVO_MAX_PATH).
+MAX_PATH = 511
 
 ByteData = Union[bytes, bytearray, memoryview, Sequence[int]]
 WordData = Sequence[int]
@@ -49,6 +51,22 @@ def count(name: str, value: object, first: int, first_name: str) -> int:
             f"got {number}"
         )
     return number
+
+
+def run(first_name: str, first: object, count_name: str, items: object) -> tuple[int, int]:
+    """first (0 to 0xffff) and a count of items from it on (1 to 0x10000 - first)."""
+    checked = in_range(first_name, first, 0, 0xFFFF)
+    return checked, count(count_name, items, checked, first_name)
+
+
+def quick_words(words: object) -> "Optional[array.array[int]]":
+    """A list of valid words packed; None for anything else (word_data then checks it)."""
+    if type(words) is not list:
+        return None
+    try:
+        return array.array("H", words)
+    except (TypeError, ValueError, OverflowError):
+        return None
 
 
 def run_length(name: str, length: int, first: int, first_name: str, unit: str) -> None:
@@ -100,7 +118,7 @@ def word_data(name: str, words: object) -> "array.array[int]":
 
 def base_dir(name: str, value: object, inf_name: str, encoding: Optional[str]) -> bytes:
     """A directory for the installs as the library's 8-bit text, so that
-    DIR\\Driver\\<inf> fits the library's 511 characters."""
+    DIR\\Driver\\<inf> fits the library's MAX_PATH bytes."""
     if not isinstance(value, (str, os.PathLike)):
         raise TypeError(f"{name} must be a str or path, not {type(value).__name__}")
     text = os.fspath(value)
@@ -113,10 +131,10 @@ def base_dir(name: str, value: object, inf_name: str, encoding: Optional[str]) -
     # The library takes 8-bit text: the ANSI code page on Windows, the
     # file system's encoding elsewhere.
     encoded = os.fsencode(text) if encoding is None else text.encode(encoding)
-    longest = 511 - len("\\Driver\\") - len(inf_name)
+    longest = MAX_PATH - len("\\Driver\\") - len(inf_name)
     if len(encoded) > longest:
         raise ValueError(
             f"{name} is {len(encoded)} bytes long (at most {longest}, so that "
-            f"{name}\\Driver\\{inf_name} fits 511)"
+            f"{name}\\Driver\\{inf_name} fits {MAX_PATH})"
         )
     return encoded

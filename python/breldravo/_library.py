@@ -31,9 +31,11 @@ _PROTOTYPES: dict[str, tuple[list[type], type]] = {
     "Dravo_CloseUsbDevice": ([], _c_int),
     "Dravo_SetI2CDeviceAddress": ([_c_int, _u8], _c_int),
     "Dravo_SetI2CHWAddress": ([], _c_int),
-    "Dravo_WriteI2C": ([_c_int, _c_int, _u8_array], _c_int),
+    # Written bytes go as they are, and written words as the address of an
+    # array of them: no copy into a ctypes array.
+    "Dravo_WriteI2C": ([_c_int, _c_int, ctypes.c_char_p], _c_int),
     "Dravo_ReadI2C": ([_c_int, _c_int, _u8_array], _c_int),
-    "Dravo_WriteI2CWord": ([_c_int, _c_int, _u16_array], _c_int),
+    "Dravo_WriteI2CWord": ([_c_int, _c_int, ctypes.c_void_p], _c_int),
     "Dravo_ReadI2CWord": ([_c_int, _c_int, _u16_array], _c_int),
     "Dravo_WritePort": ([_u16, _u8], _c_int),
     "Dravo_ReadPort": ([_u16], _c_int),
@@ -159,6 +161,8 @@ def _find_and_open() -> ctypes.CDLL:
 def library() -> ctypes.CDLL:
     """The loaded library with its prototypes declared; loaded on first use."""
     global _loaded
+    if _loaded is not None:
+        return _loaded
     with _load_lock:
         if _loaded is None:
             loaded = _find_and_open()

@@ -10,7 +10,7 @@ from types import TracebackType
 from typing import Callable, Optional, Type
 
 from . import _checks
-from ._checks import ByteData, PathText, WordData
+from ._checks import SPACE, ByteData, PathText, WordData
 from ._library import WINDOWS, library
 from ._stdout import device_path_in, run_passing_output_through
 from .errors import AmbiguousResultWarning, BoardError, NoBoardError, TargetNotAnsweringError
@@ -23,7 +23,7 @@ DEFAULT_HARDWARE_ADDRESS = 0xA0
 # The library keeps one connection per process and its calls must not
 # overlap; ctypes lets other threads run during a call, so every call into
 # the library holds this lock.
-_calls = threading.RLock()
+_calls = threading.Lock()
 # Counts opens, so that a Board knows whether it still holds the connection.
 _open_generation = 0
 
@@ -48,6 +48,9 @@ class Board:
     (hardware address << 8 | device address) chosen with set_address();
     the defaults are hardware address 0xa0 and device address 0x03.
     """
+
+    # The library, from the first open on.
+    _lib: ctypes.CDLL
 
     def __init__(self) -> None:
         """A Board that is not open yet (use ``with Board() as board`` or open())."""
@@ -95,6 +98,7 @@ class Board:
                     "Dravo_OpenUsbDevice",
                 )
             self._generation = _open_generation
+            self._lib = lib
             self._device_path = device_path_in(printed)
             # The open set the hardware address back to 0xa0; the library
             # keeps the device address of earlier Boards: apply this Board's.
@@ -120,15 +124,18 @@ class Board:
         reliably."""
         return self._device_path if self.is_open else None
 
+    def _no_board(self, call: str) -> NoBoardError:
+        if self._generation != 0:
+            reason = "another Board opened the board since"
+        else:
+            reason = "this Board is not open (use 'with Board() as board' or open())"
+        return NoBoardError(f"{call}: no board open: {reason}", call)
+
     def _library(self, call: str) -> ctypes.CDLL:
         """The library, for a call that needs this Board open."""
-        if not self.is_open:
-            if self._generation != 0:
-                reason = "another Board opened the board since"
-            else:
-                reason = "this Board is not open (use 'with Board() as board' or open())"
-            raise NoBoardError(f"{call}: no board open: {reason}", call)
-        return library()
+        if not self._generation or self._generation != _open_generation:
+            raise self._no_board(call)
+        return self._lib
 
     # --- I2C addresses -----------------------------------------------------
 
@@ -180,49 +187,68 @@ class Board:
             call,
         )
 
+    # The run methods check the common case (ints within range, bytes, a list
+    # of words) inline and leave everything else to _checks, which gives the
+    # exact error: a call with few items costs little more than the library's.
+
     def read(self, reg: int, count: int = 1) -> bytes:
         """Reads count byte registers from reg on (reg 0 to 0xffff, count 1 to
         0x10000 - reg), in one library call (Dravo_ReadI2C)."""
-        reg = _checks.in_range("reg", reg, 0, 0xFFFF)
-        count = _checks.count("count", count, reg, "reg")
+        if not (type(reg) is int and type(count) is int and 0 <= reg and 1 <= count <= SPACE - reg):
+            reg, count = _checks.run("reg", reg, "count", count)
         data = (ctypes.c_ubyte * count)()
         with _calls:
-            if self._library("Dravo_ReadI2C").Dravo_ReadI2C(reg, count, data) != 0:
-                raise self._i2c_failed("Dravo_ReadI2C", "reading", count, "byte register", reg)
+            if not self._generation or self._generation != _open_generation:
+                raise self._no_board("Dravo_ReadI2C")
+            failed = self._lib.Dravo_ReadI2C(reg, count, data)
+        if failed:
+            raise self._i2c_failed("Dravo_ReadI2C", "reading", count, "byte register", reg)
         return bytes(data)
 
     def write(self, reg: int, data: ByteData) -> None:
         """Writes data (bytes or ints 0 to 0xff; 1 to 0x10000 - reg of them) to the
         byte registers from reg on, in one library call (Dravo_WriteI2C)."""
-        reg = _checks.in_range("reg", reg, 0, 0xFFFF)
-        raw = _checks.byte_data("data", data)
-        _checks.run_length("data", len(raw), reg, "reg", "bytes")
-        items = (ctypes.c_ubyte * len(raw)).from_buffer_copy(raw)
+        if type(data) is bytes and type(reg) is int and 0 <= reg and 1 <= len(data) <= SPACE - reg:
+            raw = data
+        else:
+            reg = _checks.in_range("reg", reg, 0, 0xFFFF)
+            raw = _checks.byte_data("data", data)
+            _checks.run_length("data", len(raw), reg, "reg", "bytes")
         with _calls:
-            if self._library("Dravo_WriteI2C").Dravo_WriteI2C(reg, len(raw), items) != 0:
-                raise self._i2c_failed("Dravo_WriteI2C", "writing", len(raw), "byte register", reg)
+            if not self._generation or self._generation != _open_generation:
+                raise self._no_board("Dravo_WriteI2C")
+            failed = self._lib.Dravo_WriteI2C(reg, len(raw), raw)
+        if failed:
+            raise self._i2c_failed("Dravo_WriteI2C", "writing", len(raw), "byte register", reg)
 
     def read_words(self, reg: int, count: int = 1) -> list[int]:
         """Reads count 16-bit registers from reg on (reg 0 to 0xffff, count 1 to
         0x10000 - reg), in one library call (Dravo_ReadI2CWord)."""
-        reg = _checks.in_range("reg", reg, 0, 0xFFFF)
-        count = _checks.count("count", count, reg, "reg")
+        if not (type(reg) is int and type(count) is int and 0 <= reg and 1 <= count <= SPACE - reg):
+            reg, count = _checks.run("reg", reg, "count", count)
         words = (ctypes.c_ushort * count)()
         with _calls:
-            if self._library("Dravo_ReadI2CWord").Dravo_ReadI2CWord(reg, count, words) != 0:
-                raise self._i2c_failed("Dravo_ReadI2CWord", "reading", count, "word register", reg)
+            if not self._generation or self._generation != _open_generation:
+                raise self._no_board("Dravo_ReadI2CWord")
+            failed = self._lib.Dravo_ReadI2CWord(reg, count, words)
+        if failed:
+            raise self._i2c_failed("Dravo_ReadI2CWord", "reading", count, "word register", reg)
         return words[:]
 
     def write_words(self, reg: int, words: WordData) -> None:
         """Writes words (ints 0 to 0xffff; 1 to 0x10000 - reg of them) to the 16-bit
         registers from reg on, in one library call (Dravo_WriteI2CWord)."""
-        reg = _checks.in_range("reg", reg, 0, 0xFFFF)
-        packed = _checks.word_data("words", words)
-        _checks.run_length("words", len(packed), reg, "reg", "words")
-        items = (ctypes.c_ushort * len(packed)).from_buffer(packed)
+        packed = _checks.quick_words(words)
+        if not (packed and type(reg) is int and 0 <= reg and len(packed) <= SPACE - reg):
+            reg = _checks.in_range("reg", reg, 0, 0xFFFF)
+            packed = _checks.word_data("words", words)
+            _checks.run_length("words", len(packed), reg, "reg", "words")
         with _calls:
-            if self._library("Dravo_WriteI2CWord").Dravo_WriteI2CWord(reg, len(packed), items) != 0:
-                raise self._i2c_failed("Dravo_WriteI2CWord", "writing", len(packed), "word register", reg)
+            if not self._generation or self._generation != _open_generation:
+                raise self._no_board("Dravo_WriteI2CWord")
+            failed = self._lib.Dravo_WriteI2CWord(reg, len(packed), packed.buffer_info()[0])
+        if failed:
+            raise self._i2c_failed("Dravo_WriteI2CWord", "writing", len(packed), "word register", reg)
 
     def dump(self, first: int = 0, last: Optional[int] = None, words: bool = False) -> dict[int, int]:
         """Reads registers first to last (first 0 to 0xffff, last first to 0xffff;
@@ -282,35 +308,40 @@ class Board:
     def read_buffer(self, index: int, count: int = 1) -> list[int]:
         """Reads count words of the board's buffer from position index on (index 0 to
         0xffff, count 1 to 0x10000 - index), in one library call (Dravo_Read_Word_FromBuffer)."""
-        index = _checks.in_range("index", index, 0, 0xFFFF)
-        count = _checks.count("count", count, index, "index")
+        if not (type(index) is int and type(count) is int and 0 <= index and 1 <= count <= SPACE - index):
+            index, count = _checks.run("index", index, "count", count)
         words = (ctypes.c_ushort * count)()
         with _calls:
-            lib = self._library("Dravo_Read_Word_FromBuffer")
-            if lib.Dravo_Read_Word_FromBuffer(index, count, words) != 0:
-                raise BoardError(
-                    f"Dravo_Read_Word_FromBuffer failed reading {_plural(count, 'word')} from "
-                    f"buffer position 0x{index:04x}{_run_note(count)}",
-                    "Dravo_Read_Word_FromBuffer",
-                )
+            if not self._generation or self._generation != _open_generation:
+                raise self._no_board("Dravo_Read_Word_FromBuffer")
+            failed = self._lib.Dravo_Read_Word_FromBuffer(index, count, words)
+        if failed:
+            raise BoardError(
+                f"Dravo_Read_Word_FromBuffer failed reading {_plural(count, 'word')} from "
+                f"buffer position 0x{index:04x}{_run_note(count)}",
+                "Dravo_Read_Word_FromBuffer",
+            )
         return words[:]
 
     def write_buffer(self, index: int, words: WordData) -> None:
         """Writes words (ints 0 to 0xffff; 1 to 0x10000 - index of them) into the board's
         buffer from position index on. The library writes one word a call
         (Dravo_Write_Word_ToBuffer), so a failure names its position."""
-        index = _checks.in_range("index", index, 0, 0xFFFF)
-        packed = _checks.word_data("words", words)
-        _checks.run_length("words", len(packed), index, "index", "words")
+        packed = _checks.quick_words(words)
+        if not (packed and type(index) is int and 0 <= index and len(packed) <= SPACE - index):
+            index = _checks.in_range("index", index, 0, 0xFFFF)
+            packed = _checks.word_data("words", words)
+            _checks.run_length("words", len(packed), index, "index", "words")
         with _calls:
-            write_word: Callable[[int, int], int] = self._library(
-                "Dravo_Write_Word_ToBuffer"
-            ).Dravo_Write_Word_ToBuffer
-            for i, word in enumerate(packed):
-                if write_word(index + i, word) != 0:
+            if not self._generation or self._generation != _open_generation:
+                raise self._no_board("Dravo_Write_Word_ToBuffer")
+            write_word = self._lib.Dravo_Write_Word_ToBuffer
+            for position, word in enumerate(packed, index):
+                if write_word(position, word):
+                    done = position - index
                     raise BoardError(
                         f"Dravo_Write_Word_ToBuffer failed writing 0x{word:04x} at buffer "
-                        f"position 0x{index + i:04x} ({_plural(i, 'word')} of {len(packed)} "
+                        f"position 0x{position:04x} ({_plural(done, 'word')} of {len(packed)} "
                         "went through before it)",
                         "Dravo_Write_Word_ToBuffer",
                     )
