@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the library, the simulator and the tests in the debug, release and
 # sanitizer configurations and runs every test; then the Windows DLLs under
-# Wine, the fuzz corpus and a bounded fuzzing run, memcheck, and a brief
-# benchmark run.
+# Wine, the fuzz corpus and a bounded fuzzing run, memcheck, a brief
+# benchmark run, and the Python package. `bash scripts/test.sh python` runs
+# only the Python package's stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = python ]; then
+  exec bash scripts/test-python.sh
+fi
 
 jobs=$(nproc)
 
@@ -28,3 +33,6 @@ bash scripts/test-windows.sh
 bash scripts/fuzz.sh ci
 bash scripts/memcheck.sh
 BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.001 >/dev/null
+
+# The Python package: its tests on the simulated board, mypy, its benchmark.
+bash scripts/test-python.sh

@@ -15,6 +15,7 @@ exchange. Prints a Markdown table; figures, not pass/fail.
 from __future__ import annotations
 
 import argparse
+import array
 import ctypes
 import os
 import statistics
@@ -67,8 +68,9 @@ def cases(board: Board, items: int) -> list[tuple[str, Call, Call]]:
     lib = library()
     data = bytes(range(256)) * (items // 256) + bytes(range(items % 256))
     words = [i & 0xFFFF for i in range(items)]
-    byte_buffer = (ctypes.c_ubyte * items).from_buffer_copy(data)
+    byte_buffer = (ctypes.c_ubyte * items)()
     word_buffer = (ctypes.c_ushort * items)(*words)
+    packed_words = array.array("H", words)
     write_word = lib.Dravo_Write_Word_ToBuffer
 
     def write_buffer_direct() -> None:
@@ -77,11 +79,11 @@ def cases(board: Board, items: int) -> list[tuple[str, Call, Call]]:
 
     return [
         ("read", lambda: board.read(0, items), lambda: lib.Dravo_ReadI2C(0, items, byte_buffer)),
-        ("write", lambda: board.write(0, data), lambda: lib.Dravo_WriteI2C(0, items, byte_buffer)),
+        ("write", lambda: board.write(0, data), lambda: lib.Dravo_WriteI2C(0, items, data)),
         ("read_words", lambda: board.read_words(0, items),
          lambda: lib.Dravo_ReadI2CWord(0, items, word_buffer)),
         ("write_words", lambda: board.write_words(0, words),
-         lambda: lib.Dravo_WriteI2CWord(0, items, word_buffer)),
+         lambda: lib.Dravo_WriteI2CWord(0, items, packed_words.buffer_info()[0])),
         ("read_buffer", lambda: board.read_buffer(0, items),
          lambda: lib.Dravo_Read_Word_FromBuffer(0, items, word_buffer)),
         # The library writes one buffer word a call: its direct run is a loop.
