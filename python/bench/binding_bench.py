@@ -18,7 +18,6 @@ import argparse
 import array
 import ctypes
 import os
-import statistics
 import sys
 import time
 from pathlib import Path
@@ -42,25 +41,32 @@ def simulator_recording(on: bool) -> None:
     set_recording(on)
 
 
-def per_call_ns(call: Call, seconds: float, repetitions: int) -> float:
-    """The median over repetitions of the time per call, each repetition
-    calling for about seconds."""
+def calls_lasting(call: Call, seconds: float) -> int:
+    """How many calls of call take about seconds."""
     calls = 1
-    while True:  # enough calls for one repetition to last the time asked
+    while calls < 1 << 24:
         start = time.perf_counter_ns()
         for _ in range(calls):
             call()
-        elapsed = time.perf_counter_ns() - start
-        if elapsed >= seconds * 1e9 or calls >= 1 << 24:
+        if time.perf_counter_ns() - start >= seconds * 1e9:
             break
         calls *= 2
-    samples = [elapsed / calls]
-    for _ in range(repetitions - 1):
-        start = time.perf_counter_ns()
-        for _ in range(calls):
-            call()
-        samples.append((time.perf_counter_ns() - start) / calls)
-    return statistics.median(samples)
+    return calls
+
+
+def per_call_ns(binding: Call, direct: Call, seconds: float, repetitions: int) -> tuple[float, float]:
+    """The time per call of binding and of direct: the fastest of repetitions
+    each (the machine's load only ever adds), the two measured in turn so
+    that both see the same conditions."""
+    calls = calls_lasting(direct, seconds)
+    best = [float("inf"), float("inf")]
+    for _ in range(repetitions):
+        for which, call in enumerate((binding, direct)):
+            start = time.perf_counter_ns()
+            for _ in range(calls):
+                call()
+            best[which] = min(best[which], (time.perf_counter_ns() - start) / calls)
+    return best[0], best[1]
 
 
 def cases(board: Board, items: int) -> list[tuple[str, Call, Call]]:
@@ -68,9 +74,9 @@ def cases(board: Board, items: int) -> list[tuple[str, Call, Call]]:
     lib = library()
     data = bytes(range(256)) * (items // 256) + bytes(range(items % 256))
     words = [i & 0xFFFF for i in range(items)]
-    byte_buffer = (ctypes.c_ubyte * items)()
-    word_buffer = (ctypes.c_ushort * items)(*words)
-    packed_words = array.array("H", words)
+    # Arrays made beforehand; the direct calls pass their addresses, as the binding does.
+    byte_array = array.array("B", data)
+    word_array = array.array("H", words)
     write_word = lib.Dravo_Write_Word_ToBuffer
 
     def write_buffer_direct() -> None:
@@ -78,14 +84,14 @@ def cases(board: Board, items: int) -> list[tuple[str, Call, Call]]:
             write_word(i, word)
 
     return [
-        ("read", lambda: board.read(0, items), lambda: lib.Dravo_ReadI2C(0, items, byte_buffer)),
+        ("read", lambda: board.read(0, items), lambda: lib.Dravo_ReadI2C(0, items, byte_array.buffer_info()[0])),
         ("write", lambda: board.write(0, data), lambda: lib.Dravo_WriteI2C(0, items, data)),
         ("read_words", lambda: board.read_words(0, items),
-         lambda: lib.Dravo_ReadI2CWord(0, items, word_buffer)),
+         lambda: lib.Dravo_ReadI2CWord(0, items, word_array.buffer_info()[0])),
         ("write_words", lambda: board.write_words(0, words),
-         lambda: lib.Dravo_WriteI2CWord(0, items, packed_words.buffer_info()[0])),
+         lambda: lib.Dravo_WriteI2CWord(0, items, word_array.buffer_info()[0])),
         ("read_buffer", lambda: board.read_buffer(0, items),
-         lambda: lib.Dravo_Read_Word_FromBuffer(0, items, word_buffer)),
+         lambda: lib.Dravo_Read_Word_FromBuffer(0, items, word_array.buffer_info()[0])),
         # The library writes one buffer word a call: its direct run is a loop.
         ("write_buffer", lambda: board.write_buffer(0, words), write_buffer_direct),
     ]
@@ -96,11 +102,11 @@ def main() -> int:
     parser.add_argument("--brief", action="store_true", help="a quick run: few items, short times")
     arguments = parser.parse_args()
     counts = [1, 64] if arguments.brief else [1, 64, 4096]
-    seconds = 0.002 if arguments.brief else 0.2
+    seconds = 0.002 if arguments.brief else 0.1
     repetitions = 1 if arguments.brief else 7
 
     print(f"Library: {os.environ.get('BRELDRAVO_LIBRARY', '(found by the package)')}")
-    print(f"Python {sys.version.split()[0]}; median of {repetitions} runs of about {seconds} s")
+    print(f"Python {sys.version.split()[0]}; fastest of {repetitions} runs of about {seconds} s each")
     print()
     print("| method | items | binding ns/item | C library ns/item | binding - C ns/item "
           "| of a 125 µs exchange |")
@@ -109,8 +115,9 @@ def main() -> int:
         simulator_recording(False)
         for items in counts:
             for name, binding, direct in cases(board, items):
-                binding_ns = per_call_ns(binding, seconds, repetitions) / items
-                direct_ns = per_call_ns(direct, seconds, repetitions) / items
+                binding_ns, direct_ns = (
+                    ns / items for ns in per_call_ns(binding, direct, seconds, repetitions)
+                )
                 extra = binding_ns - direct_ns
                 print(f"| {name} | {items} | {binding_ns:.1f} | {direct_ns:.1f} | {extra:.1f} "
                       f"| {100 * extra / USB_EXCHANGE_NS:.4f}% |")

@@ -22,8 +22,10 @@ _PE_MACHINES = {0x014C: ("win32", 32), 0x8664: ("win64", 64)}
 _c_int = ctypes.c_int
 _u8 = ctypes.c_ubyte
 _u16 = ctypes.c_ushort
-_u8_array = ctypes.POINTER(ctypes.c_ubyte)
-_u16_array = ctypes.POINTER(ctypes.c_ushort)
+# Runs travel as the address of an array.array of bytes ("B") or 16-bit
+# words ("H"), or, for written bytes, as the bytes object itself: no copy
+# into or out of a ctypes array.
+_run = ctypes.c_void_p
 
 # Each export: (argument types, result type), as BrelDravo.h declares them.
 _PROTOTYPES: dict[str, tuple[list[type], type]] = {
@@ -31,16 +33,14 @@ _PROTOTYPES: dict[str, tuple[list[type], type]] = {
     "Dravo_CloseUsbDevice": ([], _c_int),
     "Dravo_SetI2CDeviceAddress": ([_c_int, _u8], _c_int),
     "Dravo_SetI2CHWAddress": ([], _c_int),
-    # Written bytes go as they are, and written words as the address of an
-    # array of them: no copy into a ctypes array.
     "Dravo_WriteI2C": ([_c_int, _c_int, ctypes.c_char_p], _c_int),
-    "Dravo_ReadI2C": ([_c_int, _c_int, _u8_array], _c_int),
-    "Dravo_WriteI2CWord": ([_c_int, _c_int, ctypes.c_void_p], _c_int),
-    "Dravo_ReadI2CWord": ([_c_int, _c_int, _u16_array], _c_int),
+    "Dravo_ReadI2C": ([_c_int, _c_int, _run], _c_int),
+    "Dravo_WriteI2CWord": ([_c_int, _c_int, _run], _c_int),
+    "Dravo_ReadI2CWord": ([_c_int, _c_int, _run], _c_int),
     "Dravo_WritePort": ([_u16, _u8], _c_int),
     "Dravo_ReadPort": ([_u16], _c_int),
     "Dravo_Write_Word_ToBuffer": ([_u16, _u16], _c_int),
-    "Dravo_Read_Word_FromBuffer": ([_c_int, _c_int, _u16_array], _c_int),
+    "Dravo_Read_Word_FromBuffer": ([_c_int, _c_int, _run], _c_int),
     "Dravo_Write_I2C_FromBuffer": ([_c_int, _u8], _c_int),
     "Dravo_Read_I2C_ToBuffer": ([_c_int, _u8], _c_int),
     "Dravo_Write_SPI_DWORD": ([ctypes.c_uint], _c_int),

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import array
 import ctypes
 import os
 import threading
@@ -26,6 +27,9 @@ DEFAULT_HARDWARE_ADDRESS = 0xA0
 _calls = threading.Lock()
 # Counts opens, so that a Board knows whether it still holds the connection.
 _open_generation = 0
+# Read runs are filled into arrays made from these.
+_NO_BYTE = array.array("B", [0])
+_NO_WORD = array.array("H", [0])
 
 
 def _plural(count: int, unit: str) -> str:
@@ -196,14 +200,14 @@ class Board:
         0x10000 - reg), in one library call (Dravo_ReadI2C)."""
         if not (type(reg) is int and type(count) is int and 0 <= reg and 1 <= count <= SPACE - reg):
             reg, count = _checks.run("reg", reg, "count", count)
-        data = (ctypes.c_ubyte * count)()
+        data = _NO_BYTE * count
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_ReadI2C")
-            failed = self._lib.Dravo_ReadI2C(reg, count, data)
+            failed = self._lib.Dravo_ReadI2C(reg, count, data.buffer_info()[0])
         if failed:
             raise self._i2c_failed("Dravo_ReadI2C", "reading", count, "byte register", reg)
-        return bytes(data)
+        return data.tobytes()
 
     def write(self, reg: int, data: ByteData) -> None:
         """Writes data (bytes or ints 0 to 0xff; 1 to 0x10000 - reg of them) to the
@@ -226,14 +230,14 @@ class Board:
         0x10000 - reg), in one library call (Dravo_ReadI2CWord)."""
         if not (type(reg) is int and type(count) is int and 0 <= reg and 1 <= count <= SPACE - reg):
             reg, count = _checks.run("reg", reg, "count", count)
-        words = (ctypes.c_ushort * count)()
+        words = _NO_WORD * count
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_ReadI2CWord")
-            failed = self._lib.Dravo_ReadI2CWord(reg, count, words)
+            failed = self._lib.Dravo_ReadI2CWord(reg, count, words.buffer_info()[0])
         if failed:
             raise self._i2c_failed("Dravo_ReadI2CWord", "reading", count, "word register", reg)
-        return words[:]
+        return words.tolist()
 
     def write_words(self, reg: int, words: WordData) -> None:
         """Writes words (ints 0 to 0xffff; 1 to 0x10000 - reg of them) to the 16-bit
@@ -269,13 +273,13 @@ class Board:
         first = _checks.in_range("first", first, 0, 0xFF)
         last = _checks.in_range("last", last, first, 0xFF)
         found: list[int] = []
-        byte = (ctypes.c_ubyte * 1)()
+        byte = _NO_BYTE * 1
         with _calls:
             lib = self._library("Dravo_ReadI2C")
             try:
                 for device in range(first, last + 1):
                     lib.Dravo_SetI2CDeviceAddress(self._hardware, device)
-                    if lib.Dravo_ReadI2C(0, 1, byte) == 0:
+                    if lib.Dravo_ReadI2C(0, 1, byte.buffer_info()[0]) == 0:
                         found.append(device)
             finally:
                 lib.Dravo_SetI2CDeviceAddress(self._hardware, self._device)
@@ -310,18 +314,18 @@ class Board:
         0xffff, count 1 to 0x10000 - index), in one library call (Dravo_Read_Word_FromBuffer)."""
         if not (type(index) is int and type(count) is int and 0 <= index and 1 <= count <= SPACE - index):
             index, count = _checks.run("index", index, "count", count)
-        words = (ctypes.c_ushort * count)()
+        words = _NO_WORD * count
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_Read_Word_FromBuffer")
-            failed = self._lib.Dravo_Read_Word_FromBuffer(index, count, words)
+            failed = self._lib.Dravo_Read_Word_FromBuffer(index, count, words.buffer_info()[0])
         if failed:
             raise BoardError(
                 f"Dravo_Read_Word_FromBuffer failed reading {_plural(count, 'word')} from "
                 f"buffer position 0x{index:04x}{_run_note(count)}",
                 "Dravo_Read_Word_FromBuffer",
             )
-        return words[:]
+        return words.tolist()
 
     def write_buffer(self, index: int, words: WordData) -> None:
         """Writes words (ints 0 to 0xffff; 1 to 0x10000 - index of them) into the board's
