@@ -65,7 +65,8 @@ class Board:
 
     # --- connection ------------------------------------------------------
 
-    def __enter__(self) -> "Board":
+    def __enter__(self) -> Board:
+        """Opens the board (see open()) and returns this Board."""
         self.open()
         return self
 
@@ -75,6 +76,7 @@ class Board:
         exc: Optional[BaseException],
         traceback: Optional[TracebackType],
     ) -> None:
+        """Closes the board (see close()), also when the block raised; the exception goes on."""
         self.close()
 
     def open(self) -> None:
