@@ -234,3 +234,31 @@ def test_spi_read_of_one_warns_that_it_is_ambiguous(run_board: RunBoard) -> None
             "result, so the register reads 1 or the read failed",
         ]],
     ]
+
+
+def test_calls_from_threads_do_not_overlap(run_board: RunBoard) -> None:
+    # ctypes lets other threads run during a call; the library's calls must not
+    # overlap, so each run's exchanges stay together in the trace.
+    run = check_ran(
+        run_board(
+            """
+            import threading
+            with Board() as board:
+                def registers():
+                    for _ in range(5):
+                        board.read(0, 500)
+                def buffer():
+                    for _ in range(5):
+                        board.read_buffer(0, 500)
+                threads = [threading.Thread(target=registers), threading.Thread(target=buffer)]
+                for thread in threads:
+                    thread.start()
+                for thread in threads:
+                    thread.join()
+            """
+        )
+    )
+    codes = [line.split(" ")[0] for line in run.exchanges]
+    assert len(codes) == 5000
+    runs = [codes[i : i + 500] for i in range(0, 5000, 500)]
+    assert all(len(set(block)) == 1 for block in runs), "runs of two threads interleaved"
