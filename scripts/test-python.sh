@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 python=/usr/bin/python3
-build=build/debug
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$(nproc)" --target BrelDravo
-export BRELDRAVO_LIBRARY=$PWD/$build/src/libBrelDravo.so
+# The debug preset's tree (build/debug), which the native stage builds too.
+cmake --preset debug >/dev/null
+cmake --build --preset debug --target BrelDravo
+export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
 
 cd python
 "$python" -m pytest -q -p no:cacheprovider
