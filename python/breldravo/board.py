@@ -8,7 +8,7 @@ import os
 import threading
 import warnings
 from types import TracebackType
-from typing import Callable, Optional, Type
+from typing import Optional, Type
 
 from . import _checks
 from ._checks import SPACE, ByteData, PathText, WordData
