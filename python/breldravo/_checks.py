@@ -92,24 +92,28 @@ def _first_bad_item(name: str, items: Iterable[object], high: int) -> Exception:
     return TypeError(f"{name} must be a sequence of integers")
 
 
-def byte_data(name: str, data: object) -> bytes:
-    """data (bytes, bytearray, memoryview or a sequence of ints 0 to 0xff) as bytes."""
-    if isinstance(data, bytes):
-        return data
-    if isinstance(data, (bytearray, memoryview)):
+def byte_data(name: str, data: object, first: int, first_name: str) -> bytes:
+    """data (bytes, bytearray, memoryview or a sequence of ints 0 to 0xff) as bytes,
+    1 to 0x10000 - first of them. A sequence's length is checked before it is read."""
+    if isinstance(data, (bytes, bytearray, memoryview)):
+        size = data.nbytes if isinstance(data, memoryview) else len(data)
+        run_length(name, size, first, first_name, "bytes")
         return bytes(data)
     if isinstance(data, (str, int)) or not isinstance(data, Sequence):
         raise _not_a_run(name, data, "bytes or a sequence of integers 0 to 0xff")
+    run_length(name, len(data), first, first_name, "bytes")
     try:
         return bytes(data)
     except (TypeError, ValueError):
         raise _first_bad_item(name, data, 0xFF) from None
 
 
-def word_data(name: str, words: object) -> "array.array[int]":
-    """words (a sequence of ints 0 to 0xffff) as an array of 16-bit words."""
+def word_data(name: str, words: object, first: int, first_name: str) -> "array.array[int]":
+    """words (a sequence of ints 0 to 0xffff) as an array of 16-bit words, 1 to
+    0x10000 - first of them. The length is checked before the words are read."""
     if isinstance(words, (str, bytes, bytearray, memoryview)) or not isinstance(words, Sequence):
         raise _not_a_run(name, words, "a sequence of integers 0 to 0xffff")
+    run_length(name, len(words), first, first_name, "words")
     try:
         return array.array("H", words)
     except (TypeError, ValueError, OverflowError):

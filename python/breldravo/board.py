@@ -218,8 +218,7 @@ class Board:
             raw = data
         else:
             reg = _checks.in_range("reg", reg, 0, 0xFFFF)
-            raw = _checks.byte_data("data", data)
-            _checks.run_length("data", len(raw), reg, "reg", "bytes")
+            raw = _checks.byte_data("data", data, reg, "reg")
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_WriteI2C")
@@ -247,8 +246,7 @@ class Board:
         packed = _checks.quick_words(words)
         if not (packed and type(reg) is int and 0 <= reg and len(packed) <= SPACE - reg):
             reg = _checks.in_range("reg", reg, 0, 0xFFFF)
-            packed = _checks.word_data("words", words)
-            _checks.run_length("words", len(packed), reg, "reg", "words")
+            packed = _checks.word_data("words", words, reg, "reg")
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_WriteI2CWord")
@@ -336,8 +334,7 @@ class Board:
         packed = _checks.quick_words(words)
         if not (packed and type(index) is int and 0 <= index and len(packed) <= SPACE - index):
             index = _checks.in_range("index", index, 0, 0xFFFF)
-            packed = _checks.word_data("words", words)
-            _checks.run_length("words", len(packed), index, "index", "words")
+            packed = _checks.word_data("words", words, index, "index")
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_Write_Word_ToBuffer")
