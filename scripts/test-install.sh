@@ -8,12 +8,10 @@
 #    board;
 #  - hosts/c/host.c built with `pkg-config --cflags --libs breldravo`, as C89
 #    and as C11, run on the simulated board and without one.
-#   test-install.sh [BUILD_TREE]   (default build/release; configured and
-#                                   built here when needed)
+# Builds the release preset (build/release) first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-tree=${1:-build/release}
 version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 failures=0
@@ -23,13 +21,13 @@ fail() {
 }
 pass() { echo "ok $*"; }
 
-[ -f "$tree/CMakeCache.txt" ] || cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$tree" -j "${BRELDRAVO_JOBS:-$(nproc)}" >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-cmake --install "$tree" --prefix "$prefix" >/dev/null
+cmake --install build/release --prefix "$prefix" >/dev/null
 
 expected=$(grep -v '^#' packaging/tests/install-listing.txt | sort)
 found=$(find "$prefix" -mindepth 1 ! -type d \( -type l -printf '%P -> %l\n' -o -printf '%P\n' \) | sort)
