@@ -3,6 +3,7 @@
 # against the installed files alone, as a customer does:
 #  - the installed tree is packaging/tests/install-listing.txt exactly;
 #  - the installed dravo --version names the installed library;
+#  - BrelDravoConfigVersion.cmake accepts 1.x up to this version only;
 #  - packaging/tests/consumer, a CMake project with
 #    find_package(BrelDravo 1.0 REQUIRED), built and run on the simulated
 #    board;
@@ -46,6 +47,21 @@ loaded from $prefix/lib/libBrelDravo.so.$version" ]; then
 else
   fail "installed dravo --version printed:"
   echo "$out"
+fi
+
+# Same-major compatibility, as find_package asks the version file.
+printf '%s\n' "include(\"$prefix/lib/cmake/BrelDravo/BrelDravoConfigVersion.cmake\")" \
+  'message("${PACKAGE_VERSION_COMPATIBLE}")' >"$work/compatible.cmake"
+compatible=""
+for wanted in 1.0 1.0.0 1.9 0.9 2.0; do
+  answer=$(cmake -DPACKAGE_FIND_VERSION=$wanted -DPACKAGE_FIND_VERSION_MAJOR=${wanted%%.*} \
+    -P "$work/compatible.cmake" 2>&1) || true
+  compatible+="$wanted:$answer "
+done
+if [ "$compatible" = "1.0:TRUE 1.0.0:TRUE 1.9:FALSE 0.9:FALSE 2.0:FALSE " ]; then
+  pass "BrelDravoConfigVersion.cmake: same major, not newer"
+else
+  fail "BrelDravoConfigVersion.cmake answers $compatible"
 fi
 
 # find_package in a project of its own.
