@@ -19,9 +19,6 @@ file(WRITE ${CMAKE_BINARY_DIR}/host/BrelDravo.def
   "${host_def}")
 
 string(REGEX REPLACE "${alias_line}" "\n    \\2 \\3 == \\1" import_def "${exports_def}")
-# The constructor's export is backed by CBrelDravo_constructInPlace; a
-# mingw-w64 host asks for it as the constructor.
-string(REPLACE "\n    CBrelDravo_constructInPlace @" "\n    _ZN10CBrelDravoC1Ev @" import_def "${import_def}")
 set(BRELDRAVO_IMPORT_DEF ${CMAKE_CURRENT_BINARY_DIR}/BrelDravo-import.def)
 file(WRITE ${BRELDRAVO_IMPORT_DEF}
   "; Input of dlltool for the MinGW import library: symbol @ordinal == export name.\n"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds BrelDravo.dll for 32-bit (win32) and 64-bit (win64) Windows
 # hosts, debug and release, with mingw-w64, and puts each with its
-# module-definition file, MinGW import library, headers, dravo.exe and
-# README.txt into dist/<win32|win64>/<debug|release>/, and the simulated DLL
-# with the same files into its simulated/ folder; then the archives of both
-# builds per architecture (scripts/make-archives.sh). Builds those alone;
+# module-definition file, MinGW import library and header into
+# dist/<win32|win64>/<debug|release>/ with BrelDravo.hpp, dravo.exe and a
+# README.txt, and the simulated DLL with the same files into its simulated/
+# folder; then the archives of both builds per architecture and
+# dist/SHA256SUMS (scripts/make-archives.sh). Builds those alone;
 # the same trees (build/<arch>-<config>) hold the tests that
 # scripts/test-windows.sh builds and runs on these same files.
 set -euo pipefail

@@ -12,8 +12,8 @@
 #     --board   the folder's DLL brings a board of its own
 #     neither   Wine's own services: no board
 #
-# Each host prints one line per check; the script exits 0 when every check
-# of both hosts passed.
+# Each host prints one line per check; then each, without the DLL, must be
+# refused by the system loader. Exit 0 when every check passed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -81,5 +81,19 @@ for host in msabi_host c_host; do
     echo "run-hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
     status=1
   }
+done
+
+# Without its DLL a host does not start: the system loader refuses it
+# (STATUS_DLL_NOT_FOUND; 53 is the low byte the process ends with).
+rm "$work/run/BrelDravo.dll"
+for host in msabi_host c_host; do
+  out=$(cd "$work/run" && WINEDEBUG=err+module wine "$host.exe" "${args[@]}" 2>&1) && code=0 || code=$?
+  if [ $code -eq 53 ] && [[ $out == *BrelDravo.dll*c0000135* ]] && [[ $out != *"ok "* ]]; then
+    echo "ok $host.exe without BrelDravo.dll: refused by the loader"
+  else
+    echo "FAILED $host.exe without BrelDravo.dll: exit $code, printed:"
+    echo "$out"
+    status=1
+  fi
 done
 exit $status

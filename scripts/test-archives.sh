@@ -85,6 +85,15 @@ for arch in win32 win64; do
       debug) class="{00873FE0-61A9-11D2-AB5F-01C150B2738C}" ;;
       release) class="{00873FE0-61A9-11D2-AB5F-01C250B27370}" ;;
     esac
+    case $arch in win32) processes="32-bit (x86)" ;; win64) processes="64-bit (x64)" ;; esac
+    title="BrelDravo $version for Windows: $processes host programs, $config build"
+    if [ "$(head -n1 "$folder/README.txt" | tr -d '\r')" = "$title" ] &&
+      grep -q "^  lib /def:BrelDravo.def /machine:${processes:8:3} " "$folder/README.txt"; then
+      pass "$arch/$config: README.txt names its folder's build"
+    else
+      fail "$arch/$config: README.txt, first line '$(head -n1 "$folder/README.txt")'"
+    fi
+
     out=$(cd "$folder" && wine_run dravo.exe --version) && status=0 || status=$?
     want="dravo $version
 BrelDravo $version: BrelDravo library, $config build (board interface class $class)

@@ -11,6 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/build-dist.sh >/dev/null
+for tree in win32-release win64-release; do
+  cmake --build --preset "$tree" --target BrelDravoSimAttach >/dev/null
+done
 
 export WINEPREFIX="$PWD/build/wine-prefix"
 trap 'wineserver -k 2>/dev/null || true' EXIT

@@ -3,17 +3,16 @@
 # against the installed files alone, as a customer does:
 #  - the installed tree is packaging/tests/install-listing.txt exactly;
 #  - the installed dravo --version names the installed library;
+#  - BrelDravoConfigVersion.cmake accepts 1.x up to this version only;
 #  - packaging/tests/consumer, a CMake project with
 #    find_package(BrelDravo 1.0 REQUIRED), built and run on the simulated
 #    board;
 #  - hosts/c/host.c built with `pkg-config --cflags --libs breldravo`, as C89
 #    and as C11, run on the simulated board and without one.
-#   test-install.sh [BUILD_TREE]   (default build/release; configured and
-#                                   built here when needed)
+# Builds the release preset (build/release) first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-tree=${1:-build/release}
 version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 failures=0
@@ -23,13 +22,13 @@ fail() {
 }
 pass() { echo "ok $*"; }
 
-[ -f "$tree/CMakeCache.txt" ] || cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$tree" -j "${BRELDRAVO_JOBS:-$(nproc)}" >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-cmake --install "$tree" --prefix "$prefix" >/dev/null
+cmake --install build/release --prefix "$prefix" >/dev/null
 
 expected=$(grep -v '^#' packaging/tests/install-listing.txt | sort)
 found=$(find "$prefix" -mindepth 1 ! -type d \( -type l -printf '%P -> %l\n' -o -printf '%P\n' \) | sort)
@@ -48,6 +47,21 @@ loaded from $prefix/lib/libBrelDravo.so.$version" ]; then
 else
   fail "installed dravo --version printed:"
   echo "$out"
+fi
+
+# Same-major compatibility, as find_package asks the version file.
+printf '%s\n' "include(\"$prefix/lib/cmake/BrelDravo/BrelDravoConfigVersion.cmake\")" \
+  'message("${PACKAGE_VERSION_COMPATIBLE}")' >"$work/compatible.cmake"
+compatible=""
+for wanted in 1.0 1.0.0 1.9 0.9 2.0; do
+  answer=$(cmake -DPACKAGE_FIND_VERSION=$wanted -DPACKAGE_FIND_VERSION_MAJOR=${wanted%%.*} \
+    -P "$work/compatible.cmake" 2>&1) || true
+  compatible+="$wanted:$answer "
+done
+if [ "$compatible" = "1.0:TRUE 1.0.0:TRUE 1.9:FALSE 0.9:FALSE 2.0:FALSE " ]; then
+  pass "BrelDravoConfigVersion.cmake: same major, not newer"
+else
+  fail "BrelDravoConfigVersion.cmake answers $compatible"
 fi
 
 # find_package in a project of its own.

@@ -67,11 +67,11 @@ static void checkOnBoard(void) {
     checkValue("Dravo_WritePort", Dravo_WritePort(5, 0xA5), 0);
     checkValue("Dravo_ReadPort", Dravo_ReadPort(5), 0xA5);
 
-    checkValue("Dravo_Write_Word_ToBuffer", Dravo_Write_Word_ToBuffer(0, 0x0044), 0);
-    checkValue("Dravo_Write_Word_ToBuffer", Dravo_Write_Word_ToBuffer(1, 0x0055), 0);
+    checkValue("Dravo_Write_Word_ToBuffer at 0", Dravo_Write_Word_ToBuffer(0, 0x0044), 0);
+    checkValue("Dravo_Write_Word_ToBuffer at 1", Dravo_Write_Word_ToBuffer(1, 0x0055), 0);
     /* Buffer words 0 and 1 into registers 0x40 and 0x41. */
     checkValue("Dravo_Write_I2C_FromBuffer", Dravo_Write_I2C_FromBuffer(0x40, 2), 0);
-    checkValue("Dravo_ReadI2C", Dravo_ReadI2C(0x40, 2, readBytes), 0);
+    checkValue("Dravo_ReadI2C of registers 0x40 and 0x41", Dravo_ReadI2C(0x40, 2, readBytes), 0);
     check("Dravo_Write_I2C_FromBuffer moved the buffer into the registers",
           readBytes[0] == 0x44 && readBytes[1] == 0x55);
     /* Registers 0x10 to 0x12 into buffer words 0 to 2. */
