@@ -5,7 +5,7 @@ from __future__ import annotations
 
 from conftest import RunBoard, check_ran
 
-PATH = "\\\\?\\usb#vid_0b1a&pid_d7a0#5&2f4c81e&0&1#{00873fe0-61a9-11d2-ab5f-01c150b2738c}"
+PATH = "\\\\?\\usb#vid_0b1a&pid_d7a0#breldravo-simulator&1#{00873fe0-61a9-11d2-ab5f-01c150b2738c}"
 OPENED = f"Attempting to open {PATH}\nDeviceName = ({PATH})\n".encode()
 
 

@@ -56,7 +56,6 @@ I2cTarget& target(uint16_t addressWord) {
 
 // The environment's settings, each problem reported where the user sees it.
 void start(State& s) {
-    traceStart();
     const auto lookup = [](const char* name) -> const char* { return std::getenv(name); };
     for (const std::string& problem : applyStartEnvironment(s, lookup)) {
         std::fprintf(stderr, "BrelDravo simulator: %s; the board is absent\n", problem.c_str());

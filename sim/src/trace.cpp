@@ -57,8 +57,6 @@ std::string oneLine(const char* text) {
 
 }  // namespace
 
-void traceStart() { traceFile(); }
-
 void traceOpen(const char* path, bool opened, DWORD error) {
     if (opened)
         writeLine("open %s -> ok", path ? path : "(null)");

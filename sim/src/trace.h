@@ -11,9 +11,6 @@
 
 namespace sim {
 
-// Opens the trace file (at start, so that a file that cannot be written is
-// reported before any call).
-void traceStart();
 void traceOpen(const char* path, bool opened, DWORD error);
 void traceClose(bool closed);
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,

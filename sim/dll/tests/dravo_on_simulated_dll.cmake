@@ -85,7 +85,11 @@ execute_process(
           ${settings} ${emulator} ${BIN}/${program} ${args}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE result OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
-file(READ ${WORK}/trace.txt trace)
+# Nothing traced: the simulator never opened the file.
+set(trace "")
+if(EXISTS ${WORK}/trace.txt)
+  file(READ ${WORK}/trace.txt trace)
+endif()
 
 set(failures "")
 if(NOT result STREQUAL exit)
