@@ -103,7 +103,9 @@ TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
                   "dravo spi get: note: 1 is also the library's failure result, so register 0x005 "
                   "reads 1 or the read failed\n");
     }
+    ASSERT_FALSE(failed.exchanges.empty());
     EXPECT_THAT(failed.exchanges.back(), EndsWith("-> failed (error 31)"));
+    ASSERT_FALSE(one.exchanges.empty());
     EXPECT_THAT(one.exchanges.back(), EndsWith("-> ok [01 00 00 00]"));
 }
 
