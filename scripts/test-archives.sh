@@ -4,6 +4,7 @@
 #  - dist/SHA256SUMS lists both archives and their checksums hold;
 #  - the listing is packaging/windows/archive-listing.txt exactly: no extra,
 #    missing or misplaced file;
+#  - its files are those of dist/ARCH, byte for byte;
 #  - every .dll and .exe carries the version resource of
 #    packaging/windows/version-resources.txt;
 #  - dravo.exe runs from each folder beside its DLL: --version names both
@@ -65,6 +66,14 @@ for arch in win32 win64; do
     fail "$top.zip: listing (< expected, > found)"
     diff <(echo "$expected") <(echo "$found") || true
     [ -z "$empty" ] || echo "empty folders: $empty"
+  fi
+
+  # The files of the archive are the files of dist/ARCH.
+  if diff -r "dist/$arch" "$unpacked/$top" >/dev/null; then
+    pass "$top.zip: the files of dist/$arch"
+  else
+    fail "$top.zip: differs from dist/$arch"
+    diff -rq "dist/$arch" "$unpacked/$top" || true
   fi
 
   resources=$(cd "$unpacked/$top" && find . \( -name '*.dll' -o -name '*.exe' \) | sed 's|^\./||' | sort |
