@@ -74,9 +74,9 @@ TEST(RegisterImage, AnImageThatCannotBeReadIsAnErrorAndNoBoardIsPresent) {
         {dir.path(), ", line 1: cannot read it: Is a directory"},
     };
     for (const auto& [image, error] : cases) {
-        const ToolRun run = runTool({{"get", "0", "2"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+        const ToolRun run = runTool({{"-q", "get", "0", "2"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
         EXPECT_EQ(run.exitCode, 1) << image;
-        EXPECT_EQ(run.out, "Failed to open () = 259\n") << image;
+        EXPECT_EQ(run.out, "") << image;
         EXPECT_THAT(run.err, StartsWith("BrelDravo simulator: BRELDRAVO_SIM_IMAGE=" + image + error +
                                         "; the board is absent\ndravo get: no board opened"))
             << image;
