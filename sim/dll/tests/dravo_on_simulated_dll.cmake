@@ -7,8 +7,10 @@
 # CLASS is the build's board interface class as the device path has it
 # (lower case); the expected files say @CLASS@ for it.
 # The emulator (Wine with its environment) comes after the script's name.
-# With -DRECORD=ON the outputs are written to expected/ instead (to be read
-# through before they are committed).
+# With -DRECORD=ON, or BRELDRAVO_RECORD_EXPECTED=1 in the environment, the
+# outputs are written to expected/ instead, to be read through before they
+# are committed (after a deliberate change of dravo's output):
+#   BRELDRAVO_RECORD_EXPECTED=1 ctest --preset win32-release -R dravo_exe_simulated
 cmake_minimum_required(VERSION 3.25)  # new policies: @VAR@ is no variable reference here
 set(here ${CMAKE_CURRENT_LIST_DIR})
 set(emulator)
@@ -140,7 +142,7 @@ function(compare what actual)
   set(failures "${failures}${what}: the last line ends differently (a line end more or less)\n" PARENT_SCOPE)
 endfunction()
 
-if(RECORD)
+if(RECORD OR "$ENV{BRELDRAVO_RECORD_EXPECTED}" STREQUAL "1")
   foreach(what stdout stderr trace)
     string(REPLACE "\r\n" "\n" text "${${what}}")
     string(REPLACE "${CLASS}" "@CLASS@" text "${text}")
