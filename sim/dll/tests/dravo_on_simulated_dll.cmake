@@ -148,7 +148,8 @@ if(RECORD OR "$ENV{BRELDRAVO_RECORD_EXPECTED}" STREQUAL "1")
     string(REPLACE "${CLASS}" "@CLASS@" text "${text}")
     file(WRITE ${here}/expected/${CASE}.${what} "${text}")
   endforeach()
-  return()
+  # Never a pass: nothing was compared.
+  message(FATAL_ERROR "expected/${CASE}.* rewritten; read the diff, then run the test again")
 endif()
 
 compare(stdout "${stdout}")
