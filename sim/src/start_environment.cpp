@@ -8,6 +8,7 @@
 
 #include "register_image.h"
 #include "state.h"
+#include "trace.h"
 
 namespace sim {
 
@@ -63,6 +64,8 @@ std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup looku
     auto refuse = [&](const char* name, const std::string& value, const std::string& why) {
         problems.push_back(std::string(name) + "=" + value + why);
     };
+
+    setTraceFile(setting("BRELDRAVO_SIM_TRACE"));
 
     bool absent = false;
     const std::string board = setting("BRELDRAVO_SIM_BOARD");

@@ -1,5 +1,6 @@
-// The trace file: opened on first use, appended to, flushed after every line
-// so that it is complete even if the program dies.
+// The trace file: named at start, opened at its first line (not before, so
+// that a host's own descriptors come first), appended to, flushed after every
+// line so that it is complete even if the program dies.
 #include "trace.h"
 
 #include <cerrno>
@@ -15,14 +16,19 @@ namespace sim {
 
 namespace {
 
+std::string& tracePath() {
+    static std::string path;
+    return path;
+}
+
 std::FILE* traceFile() {
     static std::FILE* file = [] {
-        const char* path = std::getenv("BRELDRAVO_SIM_TRACE");
-        if (path == nullptr || *path == '\0') return static_cast<std::FILE*>(nullptr);
-        std::FILE* opened = std::fopen(path, "a");
+        const std::string& path = tracePath();
+        if (path.empty()) return static_cast<std::FILE*>(nullptr);
+        std::FILE* opened = std::fopen(path.c_str(), "a");
         if (opened == nullptr)
             std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
-                         path, std::strerror(errno));
+                         path.c_str(), std::strerror(errno));
         else
             std::fputs("# BrelDravo simulator trace\n", opened);
         return opened;
@@ -56,6 +62,8 @@ std::string oneLine(const char* text) {
 }
 
 }  // namespace
+
+void setTraceFile(const std::string& path) { tracePath() = path; }
 
 void traceOpen(const char* path, bool opened, DWORD error) {
     if (opened)

@@ -11,6 +11,9 @@
 
 namespace sim {
 
+// Where the trace goes (BRELDRAVO_SIM_TRACE, read at start); empty: nowhere.
+// Takes effect until the first line opens the file.
+void setTraceFile(const std::string& path);
 void traceOpen(const char* path, bool opened, DWORD error);
 void traceClose(bool closed);
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
