@@ -95,4 +95,18 @@ TEST(StartSettings, AMalformedVariableIsNamedAndNoBoardIsPresent) {
     EXPECT_TRUE(run.sentNothing());
 }
 
+// Natively there is no window system: a box asked to be shown is printed,
+// with a word why, and answered at once.
+TEST(StartSettings, ShownBoxesArePrintedWhereThereAreNone) {
+    const ToolRun run =
+        runTool({{"-q", "install", "--force", "/kit"}, {{"BRELDRAVO_SIM_MESSAGE_BOXES", "show"}}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, StartsWith("BrelDravo simulator: BRELDRAVO_SIM_MESSAGE_BOXES=show: no message boxes "
+                                    "on this platform, printed instead\n"
+                                    "BrelDravo simulator: message-box \"Driver Install Error!\": Error "
+                                    "installing Driver!\\nError 2\n"
+                                    "dravo install: Dravo_ForceInstall failed"));
+    EXPECT_THAT(run.trace, ::testing::Contains(StartsWith("message-box \"Driver Install Error!\"")));
+}
+
 }  // namespace
