@@ -25,7 +25,9 @@ stage bench 'BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.00
 
 run() {
   echo "=== stage $1"
+  local start=$SECONDS
   bash -euo pipefail -c "$2"
+  echo "=== stage $1 passed in $((SECONDS - start)) s"
 }
 
 if [ $# -eq 0 ]; then
