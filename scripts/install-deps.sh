@@ -7,8 +7,12 @@ packages=(
   build-essential cmake ninja-build
   googletest libgtest-dev libgmock-dev
   libedit-dev
+  # the installed package's pkg-config consumer (scripts/test-install.sh)
+  pkg-config
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)
   clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
+  # the Python package (python/): its tests, type checks and offline install
+  python3 python3-pytest mypy python3-venv python3-setuptools python3-pip
 )
 # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
 # Wine to test them, wine32 for the 32-bit ones. --native leaves them out.
@@ -16,6 +20,10 @@ if [ "${1:-}" != "--native" ]; then
   packages+=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
+    # the Microsoft-ABI host (clang-cl is clang-14 --driver-mode=cl; lld-link,
+    # llvm-dlltool) and the release archives (scripts/run-hosts.sh,
+    # scripts/make-archives.sh, scripts/test-archives.sh)
+    lld-14 llvm-14 zip unzip
   )
 fi
 

@@ -16,12 +16,18 @@ stage() { names+=("$1"); commands+=("$2"); }
 stage native 'for preset in debug release sanitize; do cmake --workflow --preset "$preset"; done'
 # The four Windows DLLs, cross-built into dist/ and tested under Wine.
 stage windows 'bash scripts/test-windows.sh'
+# Hosts built against the deliverables: the Microsoft-ABI and C hosts on
+# each DLL, the release archives, the installed native package.
+stage hosts 'bash scripts/test-hosts.sh'
 # The fuzz corpus replayed, then a bounded fuzzing run.
 stage fuzz 'bash scripts/fuzz.sh ci'
 # The native suites under Valgrind memcheck.
 stage memcheck 'bash scripts/memcheck.sh'
 # The benchmarks built and run once, briefly, so they keep working.
 stage bench 'BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.001 >/dev/null'
+# The Python package: its tests on the simulated board, mypy --strict, and
+# its benchmark run briefly.
+stage python 'bash scripts/test-python.sh'
 
 run() {
   echo "=== stage $1"

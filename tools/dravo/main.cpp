@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_table.h"
+#include "library_version.h"
 
 #ifndef DRAVO_VERSION
 #define DRAVO_VERSION "unknown"
@@ -79,7 +80,7 @@ int run(const std::vector<std::string>& args) {
         return kUsageError;
     }
     if (options.version) {
-        std::printf("dravo %s\n", DRAVO_VERSION);
+        std::printf("dravo %s\n%s\n", DRAVO_VERSION, loadedLibraryVersion().c_str());
         return kSuccess;
     }
     if (options.help || options.command.empty()) {
