@@ -84,10 +84,16 @@ ParsedCommand parseCommand(const std::vector<std::string>& words) {
     if (asksForHelp(words, rest)) return {name, printHelp(name)};
     Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()));
     try {
-        return {name, command->parse(arguments)};
+        return {name, command->parse(arguments), command->needsBoard};
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
     }
+}
+
+ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
+    ctx.setCommand(command.name);
+    if (command.needsBoard && !ctx.ensureBoard()) return kBoardFailure;
+    return command.action(ctx);
 }
 
 std::string overviewText() {

@@ -98,7 +98,7 @@ int run(const std::vector<std::string>& args) {
     }
     Context ctx(out, options.quiet || options.json);
     if (options.device || options.hw) ctx.chooseAddress(options.device, options.hw);
-    return command.action(ctx);
+    return runCommand(ctx, command);
 }
 
 }  // namespace
