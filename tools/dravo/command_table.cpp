@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "options.h"
+
 namespace dravo {
 
 namespace {
@@ -42,11 +44,37 @@ bool asksForHelp(const std::vector<std::string>& words, size_t from) {
 }
 
 Action printHelp(const std::string& name) {
-    return [name](Context&) {
-        std::fputs(helpText(name).c_str(), stdout);
-        std::fflush(stdout);
+    return [name](Context& ctx) {
+        ctx.out.text("help", helpText(name));
         return kSuccess;
     };
+}
+
+// The session line's own -a and --hw, taken off its front.
+std::vector<std::string> takeLineOptions(const std::vector<std::string>& words, ParsedCommand& parsed) {
+    GlobalOptions options;
+    try {
+        options = parseGlobalOptions(words);
+    } catch (const UsageError& error) {
+        throw CommandError("", error.what(), "");
+    }
+    const char* whole = options.json ? "--json" : options.quiet ? "-q" : nullptr;
+    if (whole)
+        throw CommandError("", std::string("option ") + whole +
+                                   " applies to the whole session: dravo " + whole + " run ...",
+                           "");
+    if (options.help || options.version)
+        throw CommandError("", "options -h and -V are for the command line; in a session type 'help'", "");
+    parsed.device = options.device;
+    parsed.hw = options.hw;
+    return options.command;
+}
+
+ParsedCommand withAction(ParsedCommand parsed, std::string name, Action action, bool needsBoard) {
+    parsed.name = std::move(name);
+    parsed.action = std::move(action);
+    parsed.needsBoard = needsBoard;
+    return parsed;
 }
 
 }  // namespace
@@ -54,7 +82,7 @@ Action printHelp(const std::string& name) {
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
-        for (auto group : {connectionCommands, i2cCommands, portCommands, bufferCommands,
+        for (auto group : {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
                            spiCommands, installCommands, sessionCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
@@ -64,13 +92,15 @@ const std::vector<CommandSpec>& commandTable() {
     return table;
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& words) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where) {
+    ParsedCommand parsed;
+    const std::vector<std::string> words = where == Where::kSession ? takeLineOptions(line, parsed) : line;
     if (words.empty()) throw CommandError("", "no command given", "");
     std::string name = words[0];
     size_t rest = 1;
     if (isGroup(name)) {
         if (words.size() < 2 || words[1] == "--help" || words[1] == "-h") {
-            if (asksForHelp(words, 1)) return {name, printHelp(name)};
+            if (asksForHelp(words, 1)) return withAction(parsed, name, printHelp(name), false);
             throw CommandError(name, "missing " + name + " command", usageOf(name));
         }
         if (findSpec(name + " " + words[1]) == nullptr)
@@ -80,11 +110,15 @@ ParsedCommand parseCommand(const std::vector<std::string>& words) {
     }
     const CommandSpec* command = findSpec(name);
     if (command == nullptr)
-        throw CommandError("", "unknown command '" + name + "' (see 'dravo --help')", "");
-    if (asksForHelp(words, rest)) return {name, printHelp(name)};
-    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()));
+        throw CommandError("",
+                           "unknown command '" + name + "' (see " +
+                               (where == Where::kSession ? "'help'" : "'dravo --help'") + ")",
+                           "", name);
+    if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
+    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()),
+                    where == Where::kSession);
     try {
-        return {name, command->parse(arguments), command->needsBoard};
+        return withAction(parsed, name, command->parse(arguments), command->needsBoard);
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
     }
@@ -92,8 +126,13 @@ ParsedCommand parseCommand(const std::vector<std::string>& words) {
 
 ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
     ctx.setCommand(command.name);
-    if (command.needsBoard && !ctx.ensureBoard()) return kBoardFailure;
-    return command.action(ctx);
+    const Context::Addresses before = ctx.addresses();
+    const bool ownAddress = command.device || command.hw;
+    if (ownAddress) ctx.chooseAddress(command.device, command.hw);
+    ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
+    if (ownAddress) ctx.restoreAddresses(before);
+    if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
+    return code;
 }
 
 std::string overviewText() {
