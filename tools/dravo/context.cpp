@@ -96,7 +96,7 @@ ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
 }
 
 ExitCode Context::failWith(const Report& report, ExitCode code, std::string message, std::string hint) {
-    out.partial(report, Failure{command_, code, std::move(message), std::move(hint), ""});
+    out.partial(report, Failure{command_, code, std::move(message), std::move(hint), "", ""});
     return code;
 }
 
