@@ -106,6 +106,7 @@ Action parseDetect(Words& words) {
             if (answered.back()) found.push_back(device);
         }
         ctx.restoreAddresses(chosen);
+        ctx.selectTargetAgain();
         Report report(ctx.command());
         report.set("hw_address", ctx.hwAddress()).set("first", first).set("last", last).set("found", found);
         report.line("I2C targets behind hardware address " + hex(ctx.hwAddress(), 2) + ", device addresses " +

@@ -132,7 +132,11 @@ ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
     const bool ownAddress = command.device || command.hw;
     if (ownAddress) ctx.chooseAddress(command.device, command.hw);
     ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
-    if (ownAddress) ctx.restoreAddresses(before);
+    if (ownAddress) {
+        const std::uint16_t lineTarget = ctx.addressWord();
+        ctx.restoreAddresses(before);
+        if (command.needsBoard && ctx.addressWord() != lineTarget) ctx.selectTargetAgain();
+    }
     if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
     return code;
 }

@@ -89,6 +89,11 @@ void Context::restoreAddresses(const Addresses& addresses) {
     applyAddresses();
 }
 
+void Context::selectTargetAgain() {
+    if (connection_ && connection_->holdsBoard())
+        (void)connection_->writeI2CWords(0, breldravo::span<const std::uint16_t>());
+}
+
 void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
 
 ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
