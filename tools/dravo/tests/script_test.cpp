@@ -125,6 +125,14 @@ TEST(Interrupt, CtrlCStopsAScriptBetweenExchangesWithExit130) {
     EXPECT_EQ(run.exchanges.size(), 1u);  // line 3 did not run
 }
 
+TEST(Interrupt, OutsideASessionACommandExits130) {
+    ToolInput input{{"-q", "sleep", "20s"}, {}, ""};
+    input.interruptAfterMs = 200;
+    const ToolRun run = runTool(input);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(run.err, "dravo sleep: interrupted\n");
+}
+
 TEST(Interrupt, CtrlCDuringACommandReportsWhatWasDone) {
     // Each dump sends 131072 exchanges (a word setup and a read a word);
     // eight of them take seconds, so Ctrl-C comes during one.
