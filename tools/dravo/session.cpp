@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <system_error>
-#include <filesystem>
 
 #include "command_table.h"
 #include "console.h"
