@@ -31,7 +31,9 @@ stage python 'bash scripts/test-python.sh'
 
 run() {
   echo "=== stage $1"
+  local start=$SECONDS
   bash -euo pipefail -c "$2"
+  echo "=== stage $1 passed in $((SECONDS - start)) s"
 }
 
 if [ $# -eq 0 ]; then

@@ -1,6 +1,7 @@
 // A subcommand: its name, synopsis and help, and the parser that checks its
 // words and turns them into an action. Parsing sends nothing; only running
-// the action talks to the board.
+// the action talks to the board. A command that needs the board has it open
+// before its action runs (see runCommand).
 #pragma once
 
 #include <functional>
@@ -21,11 +22,16 @@ struct CommandSpec {
     const char* summary;   // one line for the overview
     const char* help;      // what it does, its arguments, an example
     Action (*parse)(Words& words);
+    bool needsBoard = false;  // open the board (if need be) before the action
 };
+
+// The value of needsBoard for commands that talk to the board.
+constexpr bool kNeedsBoard = true;
 
 // The commands of each group, in the order of the overview.
 std::vector<CommandSpec> connectionCommands();
 std::vector<CommandSpec> i2cCommands();
+std::vector<CommandSpec> checkCommands();
 std::vector<CommandSpec> portCommands();
 std::vector<CommandSpec> bufferCommands();
 std::vector<CommandSpec> spiCommands();
@@ -34,6 +40,9 @@ std::vector<CommandSpec> sessionCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff
+// An I2C register argument (REG, FIRST, ...): every command reads its
+// register words through here, so a register may later also be given by name.
+std::uint64_t parseRegister(const std::string& text, const char* name = "REG");
 // COUNT items from first on, within a 16-bit space: 1 .. 0x10000 - first.
 std::uint64_t parseCount(const std::string& text, std::uint64_t first, const char* firstName);
 // The number of VALUEs given from first on must stay within the 16-bit space.

@@ -1,6 +1,10 @@
 #include "command_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include "options.h"
 
 namespace dravo {
 
@@ -42,11 +46,37 @@ bool asksForHelp(const std::vector<std::string>& words, size_t from) {
 }
 
 Action printHelp(const std::string& name) {
-    return [name](Context&) {
-        std::fputs(helpText(name).c_str(), stdout);
-        std::fflush(stdout);
+    return [name](Context& ctx) {
+        ctx.out.text("help", helpText(name));
         return kSuccess;
     };
+}
+
+// The session line's own -a and --hw, taken off its front.
+std::vector<std::string> takeLineOptions(const std::vector<std::string>& words, ParsedCommand& parsed) {
+    GlobalOptions options;
+    try {
+        options = parseGlobalOptions(words);
+    } catch (const UsageError& error) {
+        throw CommandError("", error.what(), "");
+    }
+    const char* whole = options.json ? "--json" : options.quiet ? "-q" : nullptr;
+    if (whole)
+        throw CommandError("", std::string("option ") + whole +
+                                   " applies to the whole session: dravo " + whole + " run ...",
+                           "");
+    if (options.help || options.version)
+        throw CommandError("", "options -h and -V are for the command line; in a session type 'help'", "");
+    parsed.device = options.device;
+    parsed.hw = options.hw;
+    return options.command;
+}
+
+ParsedCommand withAction(ParsedCommand parsed, std::string name, Action action, bool needsBoard) {
+    parsed.name = std::move(name);
+    parsed.action = std::move(action);
+    parsed.needsBoard = needsBoard;
+    return parsed;
 }
 
 }  // namespace
@@ -54,7 +84,7 @@ Action printHelp(const std::string& name) {
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
-        for (auto group : {connectionCommands, i2cCommands, portCommands, bufferCommands,
+        for (auto group : {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
                            spiCommands, installCommands, sessionCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
@@ -64,13 +94,15 @@ const std::vector<CommandSpec>& commandTable() {
     return table;
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& words) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where) {
+    ParsedCommand parsed;
+    const std::vector<std::string> words = where == Where::kSession ? takeLineOptions(line, parsed) : line;
     if (words.empty()) throw CommandError("", "no command given", "");
     std::string name = words[0];
     size_t rest = 1;
     if (isGroup(name)) {
         if (words.size() < 2 || words[1] == "--help" || words[1] == "-h") {
-            if (asksForHelp(words, 1)) return {name, printHelp(name)};
+            if (asksForHelp(words, 1)) return withAction(parsed, name, printHelp(name), false);
             throw CommandError(name, "missing " + name + " command", usageOf(name));
         }
         if (findSpec(name + " " + words[1]) == nullptr)
@@ -80,14 +112,33 @@ ParsedCommand parseCommand(const std::vector<std::string>& words) {
     }
     const CommandSpec* command = findSpec(name);
     if (command == nullptr)
-        throw CommandError("", "unknown command '" + name + "' (see 'dravo --help')", "");
-    if (asksForHelp(words, rest)) return {name, printHelp(name)};
-    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()));
+        throw CommandError("",
+                           "unknown command '" + name + "' (see " +
+                               (where == Where::kSession ? "'help'" : "'dravo --help'") + ")",
+                           "", name);
+    if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
+    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()),
+                    where == Where::kSession);
     try {
-        return {name, command->parse(arguments)};
+        return withAction(parsed, name, command->parse(arguments), command->needsBoard);
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
     }
+}
+
+ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
+    ctx.setCommand(command.name);
+    const Context::Addresses before = ctx.addresses();
+    const bool ownAddress = command.device || command.hw;
+    if (ownAddress) ctx.chooseAddress(command.device, command.hw);
+    ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
+    if (ownAddress) {
+        const std::uint16_t lineTarget = ctx.addressWord();
+        ctx.restoreAddresses(before);
+        if (command.needsBoard && ctx.addressWord() != lineTarget) ctx.selectTargetAgain();
+    }
+    if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
+    return code;
 }
 
 std::string overviewText() {
@@ -97,25 +148,28 @@ std::string overviewText() {
         "Reads and writes the evaluation board through the BrelDravo library: I2C\n"
         "registers, ports, the board's word buffer, SPI, driver installation.\n"
         "\n"
-        "Options (before the command):\n"
+        "Options (before the command; short ones bundle: -qa 0x50; -- ends them):\n"
         "  --json              print each result as one JSON object a line\n"
-        "  -q, --quiet         hide the library's connection lines\n"
+        "  -q, --quiet         hide the library's connection lines (on stderr)\n"
         "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
         "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
         "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
-        "  --version           the tool's version\n"
+        "  -V, --version       the tool's version\n"
+        "In a session, -a and --hw may start a line: they hold for that line.\n"
         "\n"
         "Commands:\n";
+    size_t width = 0;
+    for (const CommandSpec& command : commandTable()) width = std::max(width, std::strlen(command.synopsis));
     for (const CommandSpec& command : commandTable()) {
-        char line[256];
-        std::snprintf(line, sizeof line, "  %-32s %s\n", command.synopsis, command.summary);
-        text += line;
+        const std::string synopsis = command.synopsis;
+        text += "  " + synopsis + std::string(width - synopsis.size() + 1, ' ') + command.summary + "\n";
     }
     text +=
         "\n"
         "Numbers are decimal, or hex with 0x. A value outside its range is refused\n"
-        "before anything is sent. Exit codes: 0 success, 1 the board refused or is\n"
-        "not there, 2 usage error.\n";
+        "before anything is sent. Stdout holds results only. Exit codes: 0 success,\n"
+        "1 the board refused or is not there (or a result could not be written),\n"
+        "2 usage error, 130 stopped by Ctrl-C.\n";
     return text;
 }
 

@@ -18,12 +18,17 @@ public:
 
     Output& out;
 
-    // The open board, opened now if need be; nullptr when none opened (the
-    // failure is reported for command).
-    breldravo::Connection* board(const std::string& command);
+    // The name of the command running now ("port get"), for its messages.
+    const std::string& command() const { return command_; }
+    void setCommand(std::string name) { command_ = std::move(name); }
+
+    // Opens the board now if none is open; false (reported) when none opened.
+    bool ensureBoard();
+    // The open board: only for commands that need it, after ensureBoard().
+    breldravo::Connection& board() { return *connection_; }
     // Opens the board (again); the library closes one already open first.
-    // False (reported for command) when none opened.
-    bool open(const std::string& command, bool implicit);
+    // False (reported) when none opened.
+    bool open(bool implicit);
     // True if a board was open.
     bool close();
     const std::string& devicePath() const { return devicePath_; }
@@ -39,24 +44,46 @@ public:
         return static_cast<std::uint16_t>(hwAddress() << 8 | deviceAddress_);
     }
     void chooseAddress(std::optional<std::uint8_t> device, std::optional<std::uint8_t> hw);
+    // The choice as it stands, to put back after one line's own -a or --hw.
+    struct Addresses {
+        std::optional<std::uint8_t> hw;
+        std::uint8_t device;
+    };
+    Addresses addresses() const { return {chosenHw_, deviceAddress_}; }
+    void restoreAddresses(const Addresses& addresses);
+    // The simulated board (and a firmware like it) sends a byte write to the
+    // device address its last I2C read or word setup named, since a byte
+    // write carries none. After the tool itself named other targets (detect,
+    // a line's own -a), a word setup without words, which touches no
+    // register, names the chosen target again.
+    void selectTargetAgain();
 
-    // Reports a failure; returns its exit code.
-    ExitCode fail(const std::string& command, ExitCode code, std::string message, std::string hint = "");
+    // Reports a failure of the current command; returns its exit code.
+    ExitCode fail(ExitCode code, std::string message, std::string hint = "");
+    // The same for a command that got part of its result: the report is
+    // shown with the failure.
+    ExitCode failWith(const Report& report, ExitCode code, std::string message, std::string hint = "");
     // "check that an I2C target answers at ..."
     std::string targetHint() const;
+    // "check that the board is still connected ..."
+    std::string boardHint() const;
+
+    // Commands run in a session (a script or standard input): hints name
+    // session lines, not command lines.
+    bool inSession() const { return inSession_; }
+    void setInSession(bool inSession) { inSession_ = inSession; }
 
 private:
     void applyAddresses();
 
     bool quiet_;
+    std::string command_;
+    bool inSession_ = false;
     std::optional<breldravo::Connection> connection_;
     std::string devicePath_;
     std::string libraryOutput_;
     std::optional<std::uint8_t> chosenHw_;
     std::uint8_t deviceAddress_ = 3;  // the library's value at load
 };
-
-// The hint for a board that refused a port, buffer or SPI request.
-extern const char kBoardHint[];
 
 }  // namespace dravo

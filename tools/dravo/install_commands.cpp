@@ -7,10 +7,9 @@ namespace dravo {
 
 namespace {
 
-// The library builds DIR\Driver\<inf> in 512 bytes (511 characters) and
-// refuses a longer path.
+// The library refuses a path DIR\Driver\<inf> longer than its limit.
 size_t longestDirectory(const char* infName) {
-    return 511 - std::strlen("\\Driver\\") - std::strlen(infName);
+    return BRELDRAVO_MAX_PATH - std::strlen("\\Driver\\") - std::strlen(infName);
 }
 
 Action parseInstall(Words& words) {
@@ -25,27 +24,27 @@ Action parseInstall(Words& words) {
     if (directory.size() > longestDirectory(inf))
         throw UsageError("DIR is " + std::to_string(directory.size()) + " characters long (at most " +
                          std::to_string(longestDirectory(inf)) + ", so that DIR\\Driver\\" + inf +
-                         " fits 511)");
+                         " fits " + std::to_string(BRELDRAVO_MAX_PATH) + ")");
     return [=](Context& ctx) {
         const std::string infPath = directory + "\\Driver\\" + inf;
-        Report report("install");
+        Report report(ctx.command());
         report.set("directory", directory).set("inf", infPath);
         const char* hint = "check that the file exists and that the program may install drivers; "
                            "the library showed the error in a message box";
         if (loader) {
             if (!breldravo::installLoaderDriver(directory))
-                return ctx.fail("install", kBoardFailure,
+                return ctx.fail(kBoardFailure,
                                 "Dravo_Install_brel_driver failed installing " + infPath, hint);
             report.set("kind", std::string("loader"))
                 .line("installed " + infPath + "; reset or reconnect the board, then download its firmware");
         } else if (force) {
             if (!breldravo::forceInstall(directory))
-                return ctx.fail("install", kBoardFailure, "Dravo_ForceInstall failed installing " + infPath,
+                return ctx.fail(kBoardFailure, "Dravo_ForceInstall failed installing " + infPath,
                                 hint);
             report.set("kind", std::string("force")).line("installed " + infPath);
         } else {
             if (!breldravo::install(directory))
-                return ctx.fail("install", kBoardFailure,
+                return ctx.fail(kBoardFailure,
                                 "Dravo_Install gave up scanning for the board's interfaces; nothing "
                                 "was installed",
                                 "try again, or install unconditionally with 'dravo install --force'");
