@@ -61,7 +61,8 @@ std::uint64_t parseNumber(const Field& field, const std::string& text) {
     return value;
 }
 
-Words::Words(std::string command, std::vector<std::string> words) : command_(std::move(command)) {
+Words::Words(std::string command, std::vector<std::string> words, std::shared_ptr<const RegisterMap>* maps)
+    : command_(std::move(command)), maps_(maps) {
     bool optionsEnded = false;
     for (std::string& word : words) {
         if (!optionsEnded && word == "--")

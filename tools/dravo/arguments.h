@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace dravo {
+
+class RegisterMap;
 
 // A mistake in how a command was written: exit code 2, nothing sent.
 class UsageError : public std::runtime_error {
@@ -36,7 +39,9 @@ std::string showBound(const Field& field, std::uint64_t value);
 // a flag; unknown flags are usage errors.
 class Words {
 public:
-    Words(std::string command, std::vector<std::string> words);
+    // maps: where a 'map FILE' command puts the map it loads (may be null).
+    Words(std::string command, std::vector<std::string> words,
+          std::shared_ptr<const RegisterMap>* maps = nullptr);
 
     // Takes every occurrence of the flag (short "-w" or long "--word").
     bool takeFlag(const char* shortName, const char* longName);
@@ -49,8 +54,11 @@ public:
     // maxTotal in all.
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
 
+    std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
+
 private:
     std::string command_;
+    std::shared_ptr<const RegisterMap>* maps_;
     std::vector<std::string> positionals_;
     std::vector<std::string> flags_;
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "map_commands.h"
+
 namespace dravo {
 
 namespace {
@@ -55,7 +57,7 @@ const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
         for (auto group : {connectionCommands, i2cCommands, portCommands, bufferCommands,
-                           spiCommands, installCommands, sessionCommands}) {
+                           spiCommands, installCommands, sessionCommands, mapCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }
@@ -64,7 +66,7 @@ const std::vector<CommandSpec>& commandTable() {
     return table;
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& words) {
+ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map) {
     if (words.empty()) throw CommandError("", "no command given", "");
     std::string name = words[0];
     size_t rest = 1;
@@ -82,8 +84,11 @@ ParsedCommand parseCommand(const std::vector<std::string>& words) {
     if (command == nullptr)
         throw CommandError("", "unknown command '" + name + "' (see 'dravo --help')", "");
     if (asksForHelp(words, rest)) return {name, printHelp(name)};
-    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()));
+    std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
     try {
+        if (std::optional<Action> mapped = applyRegisterMap(name, given, map ? *map : MapSlot()))
+            return {name, *mapped};
+        Words arguments(name, std::move(given), map);
         return {name, command->parse(arguments)};
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
@@ -102,6 +107,7 @@ std::string overviewText() {
         "  -q, --quiet         hide the library's connection lines\n"
         "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
         "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
+        "  --map FILE          register map: names for REG (see 'dravo map --help')\n"
         "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
         "  --version           the tool's version\n"
         "\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "register_map.h"
 
 namespace dravo {
 
@@ -16,8 +17,9 @@ struct ParsedCommand {
 };
 
 // words[0] (and words[1] for a group) name the command. Throws CommandError
-// for a usage mistake, with what to show.
-ParsedCommand parseCommand(const std::vector<std::string>& words);
+// for a usage mistake, with what to show. Register names are looked up in
+// *map, which a 'map FILE' command replaces (none when map is null).
+ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map = nullptr);
 
 class CommandError : public UsageError {
 public:

@@ -9,6 +9,7 @@
 
 #include "BrelDravo.hpp"
 #include "output.h"
+#include "register_map.h"
 
 namespace dravo {
 
@@ -17,6 +18,8 @@ public:
     Context(Output& out, bool quiet) : out(out), quiet_(quiet) {}
 
     Output& out;
+    // The register map names are looked up in (--map, 'map FILE').
+    MapSlot registerMap;
 
     // The open board, opened now if need be; nullptr when none opened (the
     // failure is reported for command).

@@ -25,6 +25,7 @@ struct GlobalOptions {
     bool version = false;
     std::optional<std::uint8_t> device;
     std::optional<std::uint8_t> hw;
+    std::optional<std::string> map;  // --map FILE
     std::vector<std::string> command;  // the subcommand and its words
 };
 
@@ -61,6 +62,8 @@ GlobalOptions parseGlobalOptions(const std::vector<std::string>& args) {
             options.device = static_cast<std::uint8_t>(parseNumber(kDeviceOption, value));
         else if (takeValue(args, i, nullptr, "--hw", value))
             options.hw = static_cast<std::uint8_t>(parseNumber(kHwOption, value));
+        else if (takeValue(args, i, nullptr, "--map", value))
+            options.map = value;
         else if (arg.size() > 1 && arg[0] == '-')
             throw UsageError("unknown option " + arg + " (see 'dravo --help')");
         else
@@ -89,14 +92,19 @@ int run(const std::vector<std::string>& args) {
     }
 
     Output out(options.json);
+    Context ctx(out, options.quiet || options.json);
     ParsedCommand command;
     try {
-        command = parseCommand(options.command);
+        if (options.map)
+            ctx.registerMap = std::make_shared<const RegisterMap>(RegisterMap::load(*options.map));
+        command = parseCommand(options.command, &ctx.registerMap);
     } catch (const CommandError& error) {
         out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage});
         return kUsageError;
+    } catch (const MapError& error) {
+        out.failure(Failure{"", kUsageError, error.what(), "", ""});
+        return kUsageError;
     }
-    Context ctx(out, options.quiet || options.json);
     if (options.device || options.hw) ctx.chooseAddress(options.device, options.hw);
     return command.action(ctx);
 }

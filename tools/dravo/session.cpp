@@ -5,6 +5,7 @@
 
 #include "command_table.h"
 #include "console.h"
+#include "map_commands.h"
 #include "terminal_input.h"
 
 namespace dravo {
@@ -27,7 +28,7 @@ bool isQuit(const std::vector<std::string>& words) {
 std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
     try {
         if (line.words[0] == "run") throw CommandError("run", "a session cannot run another session", "");
-        return parseCommand(line.words);
+        return parseCommand(line.words, &ctx.registerMap);
     } catch (const CommandError& error) {
         ctx.out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage});
     } catch (const UsageError& error) {
@@ -78,7 +79,10 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         ctx.out.setOrigin({options.file, number});
         const auto words = wordsOf(ctx, text);
         if (!words) wellFormed = false;
-        else if (!words->empty()) lines.push_back({number, text, *words});
+        else if (!words->empty()) {
+            lines.push_back({number, text, *words});
+            placeMapBesideScript(options.file, lines.back().words);
+        }
     }
     std::fclose(file);
 

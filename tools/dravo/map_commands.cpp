@@ -1,0 +1,278 @@
+// map FILE, and the register names of get, set, expect and dump --map.
+#include "map_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace dravo {
+
+namespace {
+
+const char kNoMapHint[] = "give a register map with --map FILE or 'map FILE'";
+
+bool isOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
+}
+
+// Options of these commands that take the next word as their value.
+bool takesValue(const std::string& option) {
+    return option == "-m" || option == "--mask" || option == "-a" || option == "--address" ||
+           option == "--hw";
+}
+
+// Where the REG argument is: the first word that is neither an option nor
+// an option's value. args.size() if there is none.
+size_t registerPlace(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") return i + 1;
+        if (!isOption(args[i])) return i;
+        if (takesValue(args[i])) ++i;
+    }
+    return args.size();
+}
+
+bool hasOption(const std::vector<std::string>& args, const char* shortName, const char* longName) {
+    for (const std::string& word : args) {
+        if (word == "--") return false;
+        if (word == shortName || word == longName) return true;
+    }
+    return false;
+}
+
+// The positional words after REG.
+std::vector<size_t> valuePlaces(const std::vector<std::string>& args, size_t reg) {
+    std::vector<size_t> places;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!optionsEnded && args[i] == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && isOption(args[i])) {
+            if (takesValue(args[i])) ++i;
+            continue;
+        }
+        if (i > reg) places.push_back(i);
+    }
+    return places;
+}
+
+std::string valueHex(unsigned value, bool word) { return hex(value, word ? 4 : 2); }
+
+// The field's VALUE, shifted into its place in the register.
+std::string fieldValue(const std::string& text, const MapRegister& reg, const MapField& field) {
+    const Field bounds{"VALUE", 0, field.maxValue(), true};
+    try {
+        return valueHex(static_cast<unsigned>(parseNumber(bounds, text)) << field.low, reg.word);
+    } catch (const UsageError& error) {
+        std::string message = error.what();
+        if (message.find("out of range") != std::string::npos)
+            message.insert(message.size() - 1,
+                           " for " + reg.name + "." + field.name + ", " + field.bitsText());
+        throw UsageError(message);
+    }
+}
+
+void checkReadable(const MapRegister& reg, const std::string& what) {
+    if (reg.access == Access::kWriteOnly)
+        throw UsageError("register " + reg.name + " is write-only in the map: " + what);
+}
+
+Action dumpMap(const MapSlot& map);
+
+}  // namespace
+
+std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
+                                       const MapSlot& map) {
+    if (command == "dump") {
+        if (std::find(args.begin(), args.end(), "--map") == args.end()) return std::nullopt;
+        if (args.size() > 1) throw UsageError("dump --map takes no other arguments");
+        if (!map) throw UsageError(std::string("no register map loaded; ") + kNoMapHint);
+        return dumpMap(map);
+    }
+    const bool setting = command == "set";
+    if (!setting && command != "get" && command != "expect" && command != "verify") return std::nullopt;
+
+    const size_t place = registerPlace(args);
+    if (place >= args.size() || !looksLikeName(args[place])) return std::nullopt;
+    const std::string name = args[place];
+    if (!map)
+        throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " + kNoMapHint);
+    const MapLookup found = map->find(name);
+    if (found.reg == nullptr) {
+        const size_t dot = name.find('.');
+        if (dot != std::string::npos && map->find(name.substr(0, dot)).reg != nullptr)
+            throw UsageError("register " + name.substr(0, dot) + " has no field " + name.substr(dot + 1) +
+                             " in the map " + map->source());
+        throw UsageError("no register " + name + " in the map " + map->source());
+    }
+    const MapRegister& reg = *found.reg;
+
+    if (hasOption(args, "-w", "--word") && !reg.word)
+        throw UsageError("register " + reg.name + " is a byte register in the map; -w is for word registers");
+    if (setting && reg.access == Access::kReadOnly)
+        throw UsageError("register " + reg.name + " is read-only in the map: it cannot be set");
+    if (!setting) checkReadable(reg, "it cannot be read");
+
+    const std::vector<size_t> values = valuePlaces(args, place);
+    args[place] = hex(reg.address, 4);
+    if (found.field != nullptr) {
+        const MapField& field = *found.field;
+        const std::string fieldName = reg.name + "." + field.name;
+        if (command == "get")
+            throw UsageError("get reads whole registers: 'get " + reg.name + "' (or 'expect " + fieldName +
+                             " VALUE' to check the field)");
+        if (setting) checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
+        if (hasOption(args, "-m", "--mask"))
+            throw UsageError("a field is its own mask: -m goes with register numbers");
+        if (values.empty()) throw UsageError("missing VALUE");
+        if (values.size() > 1)
+            throw UsageError("unexpected argument '" + args[values[1]] + "' (a field takes one VALUE; " +
+                             fieldName + " is " + field.bitsText() + ")");
+        args[values[0]] = fieldValue(args[values[0]], reg, field);
+        const std::string mask = valueHex(field.mask(), reg.word);
+        if (setting) {
+            args.insert(args.begin(), {"-m", mask});
+        } else {
+            // expect REG VALUE MASK: the mask goes after the value, in the
+            // positional part even after "--".
+            args.insert(args.begin() + static_cast<std::ptrdiff_t>(values[0]) + 1, mask);
+        }
+    }
+    if (reg.word && !hasOption(args, "-w", "--word")) args.insert(args.begin(), "-w");
+    return std::nullopt;
+}
+
+namespace {
+
+// The table of dump --map: each register with its address, width and value
+// (XX when the read failed, -- when it is write-only), then its fields.
+struct Cell {
+    bool read = false;  // false: failed or not read
+    unsigned value = 0;
+};
+
+std::string padded(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell>& cells) {
+    size_t nameWidth = 0;
+    size_t fieldWidth = 0;
+    for (const MapRegister& reg : map.registers()) {
+        nameWidth = std::max(nameWidth, reg.name.size());
+        for (const MapField& field : reg.fields) fieldWidth = std::max(fieldWidth, field.name.size());
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < map.registers().size(); ++i) {
+        const MapRegister& reg = map.registers()[i];
+        const Cell& cell = cells[i];
+        std::string value = reg.access == Access::kWriteOnly ? (reg.word ? "------" : "----")
+                            : cell.read                      ? valueHex(cell.value, reg.word)
+                                                             : (reg.word ? "XXXX" : "XX");
+        std::string line = padded(reg.name, nameWidth) + "  " + hex(reg.address, 4) + " " +
+                           (reg.word ? "word " : "byte ") + padded(value, 6);
+        if (reg.access != Access::kReadWrite) line += std::string(" ") + accessText(reg.access);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        for (const MapField& field : reg.fields) {
+            std::string fieldText = "  ." + padded(field.name, fieldWidth) + "  " + padded(field.bitsText(), 10);
+            if (cell.read)
+                fieldText += hex((cell.value & field.mask()) >> field.low, field.high - field.low >= 4 ? 2 : 1);
+            while (!fieldText.empty() && fieldText.back() == ' ') fieldText.pop_back();
+            lines.push_back(fieldText);
+        }
+    }
+    return lines;
+}
+
+Action dumpMap(const MapSlot& map) {
+    return [map](Context& ctx) {
+        breldravo::Connection* board = ctx.board("dump");
+        if (!board) return kBoardFailure;
+        // One call per register, so a failure marks its own register and the
+        // others are still read (never twice: reading may clear a register).
+        std::vector<Cell> cells(map->registers().size());
+        std::vector<long long> values;
+        std::string failed;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const MapRegister& reg = map->registers()[i];
+            if (reg.access == Access::kWriteOnly) {
+                values.push_back(-1);
+                continue;
+            }
+            if (reg.word) {
+                std::uint16_t word = 0;
+                cells[i].read = board->readI2CWords(reg.address, breldravo::span<std::uint16_t>(&word, 1));
+                cells[i].value = word;
+            } else {
+                std::uint8_t byte = 0;
+                cells[i].read = board->readI2C(reg.address, breldravo::span<std::uint8_t>(&byte, 1));
+                cells[i].value = byte;
+            }
+            values.push_back(cells[i].read ? static_cast<long long>(cells[i].value) : -1);
+            if (!cells[i].read) failed += (failed.empty() ? "" : ", ") + reg.name + " (" + hex(reg.address, 4) + ")";
+        }
+        Report report("dump");
+        report.set("map", map->source()).set("address_word", static_cast<long long>(ctx.addressWord()));
+        std::vector<long long> addresses;
+        for (const MapRegister& reg : map->registers()) addresses.push_back(reg.address);
+        report.set("registers", addresses).set("values", values);
+        for (std::string& line : mapTable(*map, cells)) report.line(std::move(line));
+        ctx.out.result(report);
+        if (failed.empty()) return kSuccess;
+        return ctx.fail("dump", kBoardFailure,
+                        "reading failed for " + failed + " of I2C target " + hex(ctx.addressWord(), 4),
+                        ctx.targetHint());
+    };
+}
+
+Action parseMap(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({"FILE"}, 1);
+    auto map = std::make_shared<const RegisterMap>(RegisterMap::load(words.at(0)));
+    if (words.maps() != nullptr) *words.maps() = map;
+    return [map](Context& ctx) {
+        Report report("map");
+        report.set("map", map->source())
+            .set("registers", static_cast<long long>(map->registers().size()))
+            .set("fields", static_cast<long long>(map->fieldCount()))
+            .line("register map " + map->source() + ": " + std::to_string(map->registers().size()) +
+                  " registers, " + std::to_string(map->fieldCount()) + " fields");
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+}  // namespace
+
+void placeMapBesideScript(const std::string& script, std::vector<std::string>& words) {
+    if (words.empty() || words[0] != "map") return;
+    const std::filesystem::path folder = std::filesystem::path(script).parent_path();
+    if (folder.empty()) return;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (isOption(words[i]) || words[i].empty()) continue;
+        if (std::filesystem::path(words[i]).is_relative()) words[i] = (folder / words[i]).string();
+    }
+}
+
+std::vector<CommandSpec> mapCommands() {
+    return {
+        {"map", "map FILE", "load a register map: names for get, set, expect, dump --map",
+         "Loads a register map, as --map FILE does: register names with their address,\n"
+         "width and access, and their bit fields. Later commands take a NAME or\n"
+         "NAME.FIELD where they take REG: get NAME, set NAME VALUE, set NAME.FIELD\n"
+         "VALUE (read-modify-write of the field), expect NAME.FIELD VALUE, and\n"
+         "dump --map lists every register of the map with its fields decoded. A bad\n"
+         "map line is refused with its file and line; the map loaded before stays.\n"
+         "\n"
+         "  FILE  the map; its format is in tools/dravo/README.md\n"
+         "\n"
+         "example: map tools/dravo/example.map\n",
+         parseMap},
+    };
+}
+
+}  // namespace dravo
