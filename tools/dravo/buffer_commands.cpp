@@ -18,16 +18,15 @@ Action parseBufferGet(Words& words) {
     const std::uint64_t first = parseNumber(kIndexField, words.at(0));
     const std::uint64_t count = words.count() > 1 ? parseCount(words.at(1), first, "INDEX") : 1;
     return [first, count](Context& ctx) {
-        breldravo::Connection* board = ctx.board("buffer get");
-        if (!board) return kBoardFailure;
+        breldravo::Connection& board = ctx.board();
         std::vector<std::uint16_t> values(count);
-        if (!board->readBufferWords(static_cast<std::uint16_t>(first), values))
-            return ctx.fail("buffer get", kBoardFailure,
+        if (!board.readBufferWords(static_cast<std::uint16_t>(first), values))
+            return ctx.fail(kBoardFailure,
                             "Dravo_Read_Word_FromBuffer failed reading " + std::to_string(count) +
                                 " word" + (count == 1 ? "" : "s") + " from buffer position " + hex(first, 4),
                             kBoardHint);
         const std::vector<long long> numbers(values.begin(), values.end());
-        Report report("buffer get");
+        Report report(ctx.command());
         report.set("index", static_cast<long long>(first)).set("values", numbers).line(hexList(numbers, 4));
         ctx.out.result(report);
         return kSuccess;
@@ -43,20 +42,19 @@ Action parseBufferSet(Words& words) {
     for (size_t i = 1; i < words.count(); ++i)
         values.push_back(static_cast<std::uint16_t>(parseNumber(kWordField, words.at(i))));
     return [first, values](Context& ctx) {
-        breldravo::Connection* board = ctx.board("buffer set");
-        if (!board) return kBoardFailure;
+        breldravo::Connection& board = ctx.board();
         // The library writes one word a call, so a failure names its word.
         for (size_t i = 0; i < values.size(); ++i) {
             const auto position = static_cast<std::uint16_t>(first + i);
-            if (!board->writeBufferWord(position, values[i]))
-                return ctx.fail("buffer set", kBoardFailure,
+            if (!board.writeBufferWord(position, values[i]))
+                return ctx.fail(kBoardFailure,
                                 "Dravo_Write_Word_ToBuffer failed writing " + hex(values[i], 4) +
                                     " at buffer position " + hex(position, 4) +
                                     (i == 0 ? "" : i == 1 ? " (the word before it was written)"
                                              : " (the " + std::to_string(i) + " words before it were written)"),
                                 kBoardHint);
         }
-        Report report("buffer set");
+        Report report(ctx.command());
         report.set("index", static_cast<long long>(first))
             .set("values", std::vector<long long>(values.begin(), values.end()));
         ctx.out.result(report);
@@ -73,20 +71,18 @@ Action parseMove(Words& words) {
     const auto first = static_cast<std::uint8_t>(parseNumber(kMoveRegister, words.at(0)));
     const auto count = static_cast<unsigned>(parseNumber(kMoveCount, words.at(1)));
     return [first, count](Context& ctx) {
-        const char* command = toI2c ? "buffer to-i2c" : "buffer from-i2c";
-        breldravo::Connection* board = ctx.board(command);
-        if (!board) return kBoardFailure;
+        breldravo::Connection& board = ctx.board();
         const auto countByte = static_cast<std::uint8_t>(count & 0xFF);
-        const bool moved = toI2c ? board->writeI2CFromBuffer(first, countByte)
-                                 : board->readI2CToBuffer(first, countByte);
+        const bool moved = toI2c ? board.writeI2CFromBuffer(first, countByte)
+                                 : board.readI2CToBuffer(first, countByte);
         if (!moved)
-            return ctx.fail(command, kBoardFailure,
+            return ctx.fail(kBoardFailure,
                             std::string(toI2c ? "Dravo_Write_I2C_FromBuffer failed writing "
                                               : "Dravo_Read_I2C_ToBuffer failed reading ") +
                                 std::to_string(count) + " byte registers from " + hex(first, 2) +
                                 " of I2C target " + hex(ctx.addressWord(), 4),
                             ctx.targetHint());
-        Report report(command);
+        Report report(ctx.command());
         report.set("address_word", static_cast<long long>(ctx.addressWord()))
             .set("register", static_cast<long long>(first))
             .set("count", static_cast<long long>(count));
@@ -106,7 +102,7 @@ std::vector<CommandSpec> bufferCommands() {
          "  COUNT  how many, 1 up to the last position 0xffff (default 1)\n"
          "\n"
          "example: dravo buffer get 0 4\n",
-         parseBufferGet},
+         parseBufferGet, kNeedsBoard},
         {"buffer set", "buffer set INDEX WORD...", "write words into the board's buffer",
          "Writes the WORDs into the board's word buffer from position INDEX on, one\n"
          "request a word.\n"
@@ -115,7 +111,7 @@ std::vector<CommandSpec> bufferCommands() {
          "  WORD   0 to 0xffff\n"
          "\n"
          "example: dravo buffer set 0 0x1234 0x5678\n",
-         parseBufferSet},
+         parseBufferSet, kNeedsBoard},
         {"buffer to-i2c", "buffer to-i2c REG COUNT", "board writes I2C registers from its buffer",
          "Has the board write COUNT byte registers of the I2C target from REG on with\n"
          "the low bytes of buffer words 0, 1, ... (Dravo_Write_I2C_FromBuffer).\n"
@@ -124,7 +120,7 @@ std::vector<CommandSpec> bufferCommands() {
          "  COUNT  1 to 256\n"
          "\n"
          "example: dravo buffer to-i2c 0x40 4\n",
-         parseMove<true>},
+         parseMove<true>, kNeedsBoard},
         {"buffer from-i2c", "buffer from-i2c REG COUNT", "board reads I2C registers into its buffer",
          "Has the board read COUNT byte registers of the I2C target from REG on into\n"
          "buffer words 0, 1, ... (Dravo_Read_I2C_ToBuffer).\n"
@@ -133,7 +129,7 @@ std::vector<CommandSpec> bufferCommands() {
          "  COUNT  1 to 256\n"
          "\n"
          "example: dravo buffer from-i2c 0x10 3\n",
-         parseMove<false>},
+         parseMove<false>, kNeedsBoard},
     };
 }
 

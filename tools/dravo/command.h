@@ -1,6 +1,7 @@
 // A subcommand: its name, synopsis and help, and the parser that checks its
 // words and turns them into an action. Parsing sends nothing; only running
-// the action talks to the board.
+// the action talks to the board. A command that needs the board has it open
+// before its action runs (see runCommand).
 #pragma once
 
 #include <functional>
@@ -21,7 +22,11 @@ struct CommandSpec {
     const char* summary;   // one line for the overview
     const char* help;      // what it does, its arguments, an example
     Action (*parse)(Words& words);
+    bool needsBoard = false;  // open the board (if need be) before the action
 };
+
+// The value of needsBoard for commands that talk to the board.
+constexpr bool kNeedsBoard = true;
 
 // The commands of each group, in the order of the overview.
 std::vector<CommandSpec> connectionCommands();

@@ -87,12 +87,18 @@ ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map) 
     std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
     try {
         if (std::optional<Action> mapped = applyRegisterMap(name, given, map ? *map : MapSlot()))
-            return {name, *mapped};
+            return {name, *mapped, command->needsBoard};
         Words arguments(name, std::move(given), map);
-        return {name, command->parse(arguments)};
+        return {name, command->parse(arguments), command->needsBoard};
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
     }
+}
+
+ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
+    ctx.setCommand(command.name);
+    if (command.needsBoard && !ctx.ensureBoard()) return kBoardFailure;
+    return command.action(ctx);
 }
 
 std::string overviewText() {

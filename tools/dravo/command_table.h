@@ -14,12 +14,17 @@ const std::vector<CommandSpec>& commandTable();
 struct ParsedCommand {
     std::string name;  // "" when no command matched
     Action action;
+    bool needsBoard = false;
 };
 
 // words[0] (and words[1] for a group) name the command. Throws CommandError
 // for a usage mistake, with what to show. Register names are looked up in
 // *map, which a 'map FILE' command replaces (none when map is null).
 ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map = nullptr);
+
+// Runs a parsed command under its name: opens the board first if the
+// command needs it (a failed open is its failure), then its action.
+ExitCode runCommand(Context& ctx, const ParsedCommand& command);
 
 class CommandError : public UsageError {
 public:

@@ -8,8 +8,8 @@ namespace {
 const Field kDeviceField{"DEV", 0, 0xFF, true};
 const Field kHwField{"HW", 0, 0xFF, true};
 
-Report addressReport(const char* command, const Context& ctx) {
-    Report report(command);
+Report addressReport(const Context& ctx) {
+    Report report(ctx.command());
     report.set("address_word", static_cast<long long>(ctx.addressWord()))
         .set("hw_address", static_cast<long long>(ctx.hwAddress()))
         .set("device_address", static_cast<long long>(ctx.deviceAddress()));
@@ -20,8 +20,8 @@ Action parseOpen(Words& words) {
     words.rejectOtherFlags();
     words.expect({}, 0);
     return [](Context& ctx) {
-        if (!ctx.open("open", false)) return kBoardFailure;
-        Report report("open");
+        if (!ctx.open(false)) return kBoardFailure;
+        Report report(ctx.command());
         report.set("device", ctx.devicePath())
             .set("implicit", false)
             .set("library_output", ctx.libraryOutput())
@@ -36,7 +36,7 @@ Action parseClose(Words& words) {
     words.expect({}, 0);
     return [](Context& ctx) {
         const bool wasOpen = ctx.close();
-        Report report("close");
+        Report report(ctx.command());
         report.set("was_open", wasOpen).line(wasOpen ? "closed" : "no board was open");
         ctx.out.result(report);
         return kSuccess;
@@ -51,7 +51,7 @@ Action parseAddress(Words& words) {
     if (words.count() > 1) hw = static_cast<std::uint8_t>(parseNumber(kHwField, words.at(1)));
     return [device, hw](Context& ctx) {
         ctx.chooseAddress(device, hw);
-        Report report = addressReport("address", ctx);
+        Report report = addressReport(ctx);
         report.line("I2C address word " + hex(ctx.addressWord(), 4) + " (hardware address " +
                     hex(ctx.hwAddress(), 2) + ", device address " + hex(ctx.deviceAddress(), 2) + ")");
         ctx.out.result(report);
@@ -65,15 +65,14 @@ Action parseHwAddress(Words& words) {
     std::optional<std::uint8_t> hw;
     if (words.count() > 0) hw = static_cast<std::uint8_t>(parseNumber(kHwField, words.at(0)));
     return [hw](Context& ctx) {
-        breldravo::Connection* board = ctx.board("hwaddr");
-        if (!board) return kBoardFailure;
+        breldravo::Connection& board = ctx.board();
         if (hw) ctx.chooseAddress(std::nullopt, hw);
-        if (!board->sendHwAddress())
-            return ctx.fail("hwaddr", kBoardFailure,
+        if (!board.sendHwAddress())
+            return ctx.fail(kBoardFailure,
                             "Dravo_SetI2CHWAddress failed sending hardware address " +
                                 hex(ctx.hwAddress(), 2),
                             kBoardHint);
-        Report report = addressReport("hwaddr", ctx);
+        Report report = addressReport(ctx);
         report.line("sent hardware address " + hex(ctx.hwAddress(), 2));
         ctx.out.result(report);
         return kSuccess;
@@ -113,7 +112,7 @@ std::vector<CommandSpec> connectionCommands() {
          "  HW   hardware address, 0 to 0xff\n"
          "\n"
          "example: dravo hwaddr 0xa0\n",
-         parseHwAddress},
+         parseHwAddress, kNeedsBoard},
     };
 }
 

@@ -1,5 +1,5 @@
 // The few things the tool needs of the console that standard C++ lacks. One
-// implementation per platform; CMake picks the file.
+// file; the platform differs only in the names of a few C runtime calls.
 #pragma once
 
 #include <cstdio>

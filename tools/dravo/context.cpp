@@ -34,12 +34,9 @@ std::string lastLine(const std::string& text) {
 
 }  // namespace
 
-breldravo::Connection* Context::board(const std::string& command) {
-    if (connection_ && connection_->holdsBoard()) return &*connection_;
-    return open(command, true) ? &*connection_ : nullptr;
-}
+bool Context::ensureBoard() { return (connection_ && connection_->holdsBoard()) || open(true); }
 
-bool Context::open(const std::string& command, bool implicit) {
+bool Context::open(bool implicit) {
     StdoutCapture capture;
     const bool caught = capture.active();
     connection_ = breldravo::Connection::open();
@@ -64,7 +61,7 @@ bool Context::open(const std::string& command, bool implicit) {
         std::string message = "no board opened (Dravo_OpenUsbDevice failed)";
         const std::string said = lastLine(libraryText);
         if (!said.empty()) message += "; the library said: " + said;
-        fail(command, kBoardFailure, message, kOpenHint);
+        fail(kBoardFailure, message, kOpenHint);
     }
     return opened;
 }
@@ -84,8 +81,8 @@ void Context::chooseAddress(std::optional<std::uint8_t> device, std::optional<st
 
 void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
 
-ExitCode Context::fail(const std::string& command, ExitCode code, std::string message, std::string hint) {
-    out.failure(Failure{command, code, std::move(message), std::move(hint), ""});
+ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
+    out.failure(Failure{command_, code, std::move(message), std::move(hint), ""});
     return code;
 }
 

@@ -21,12 +21,17 @@ public:
     // The register map names are looked up in (--map, 'map FILE').
     MapSlot registerMap;
 
-    // The open board, opened now if need be; nullptr when none opened (the
-    // failure is reported for command).
-    breldravo::Connection* board(const std::string& command);
+    // The name of the command running now ("port get"), for its messages.
+    const std::string& command() const { return command_; }
+    void setCommand(std::string name) { command_ = std::move(name); }
+
+    // Opens the board now if none is open; false (reported) when none opened.
+    bool ensureBoard();
+    // The open board: only for commands that need it, after ensureBoard().
+    breldravo::Connection& board() { return *connection_; }
     // Opens the board (again); the library closes one already open first.
-    // False (reported for command) when none opened.
-    bool open(const std::string& command, bool implicit);
+    // False (reported) when none opened.
+    bool open(bool implicit);
     // True if a board was open.
     bool close();
     const std::string& devicePath() const { return devicePath_; }
@@ -43,8 +48,8 @@ public:
     }
     void chooseAddress(std::optional<std::uint8_t> device, std::optional<std::uint8_t> hw);
 
-    // Reports a failure; returns its exit code.
-    ExitCode fail(const std::string& command, ExitCode code, std::string message, std::string hint = "");
+    // Reports a failure of the current command; returns its exit code.
+    ExitCode fail(ExitCode code, std::string message, std::string hint = "");
     // "check that an I2C target answers at ..."
     std::string targetHint() const;
 
@@ -52,6 +57,7 @@ private:
     void applyAddresses();
 
     bool quiet_;
+    std::string command_;
     std::optional<breldravo::Connection> connection_;
     std::string devicePath_;
     std::string libraryOutput_;

@@ -19,17 +19,17 @@ std::string runText(size_t count, bool words, std::uint64_t first) {
            (count == 1 ? "" : "s") + " from " + hex(first, 4);
 }
 
-Report transferReport(const char* command, const Context& ctx, std::uint64_t first, bool words) {
-    Report report(command);
+Report transferReport(const Context& ctx, std::uint64_t first, bool words) {
+    Report report(ctx.command());
     report.set("address_word", static_cast<long long>(ctx.addressWord()))
         .set("register", static_cast<long long>(first))
         .set("width", static_cast<long long>(words ? 16 : 8));
     return report;
 }
 
-ExitCode refused(Context& ctx, const char* command, const char* call, const char* doing,
+ExitCode refused(Context& ctx, const char* call, const char* doing,
                  const std::string& what) {
-    return ctx.fail(command, kBoardFailure,
+    return ctx.fail(kBoardFailure,
                     std::string(call) + " failed " + doing + " " + what + " of I2C target " +
                         hex(ctx.addressWord(), 4),
                     ctx.targetHint());
@@ -42,18 +42,17 @@ Action parseGet(Words& words) {
     const std::uint64_t first = parseNumber(kRegisterField, words.at(0));
     const std::uint64_t count = words.count() > 1 ? parseCount(words.at(1), first, "REG") : 1;
     return [=](Context& ctx) {
-        breldravo::Connection* board = ctx.board("get");
-        if (!board) return kBoardFailure;
-        Report report = transferReport("get", ctx, first, wide);
+        breldravo::Connection& board = ctx.board();
+        Report report = transferReport(ctx, first, wide);
         if (wide) {
             std::vector<std::uint16_t> values(count);
-            if (!board->readI2CWords(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "get", "Dravo_ReadI2CWord", "reading", runText(count, true, first));
+            if (!board.readI2CWords(static_cast<std::uint16_t>(first), values))
+                return refused(ctx, "Dravo_ReadI2CWord", "reading", runText(count, true, first));
             report.set("values", numbers(values)).line(hexList(numbers(values), 4));
         } else {
             std::vector<std::uint8_t> values(count);
-            if (!board->readI2C(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "get", "Dravo_ReadI2C", "reading", runText(count, false, first));
+            if (!board.readI2C(static_cast<std::uint16_t>(first), values))
+                return refused(ctx, "Dravo_ReadI2C", "reading", runText(count, false, first));
             report.set("values", numbers(values)).line(hexList(numbers(values), 2));
         }
         ctx.out.result(report);
@@ -71,17 +70,16 @@ Action parseSet(Words& words) {
     for (size_t i = 1; i < words.count(); ++i)
         values.push_back(static_cast<std::uint16_t>(parseNumber(wide ? kWordValue : kByteValue, words.at(i))));
     return [=](Context& ctx) {
-        breldravo::Connection* board = ctx.board("set");
-        if (!board) return kBoardFailure;
+        breldravo::Connection& board = ctx.board();
         if (wide) {
-            if (!board->writeI2CWords(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "set", "Dravo_WriteI2CWord", "writing", runText(values.size(), true, first));
+            if (!board.writeI2CWords(static_cast<std::uint16_t>(first), values))
+                return refused(ctx, "Dravo_WriteI2CWord", "writing", runText(values.size(), true, first));
         } else {
             const std::vector<std::uint8_t> bytes(values.begin(), values.end());
-            if (!board->writeI2C(static_cast<std::uint16_t>(first), bytes))
-                return refused(ctx, "set", "Dravo_WriteI2C", "writing", runText(values.size(), false, first));
+            if (!board.writeI2C(static_cast<std::uint16_t>(first), bytes))
+                return refused(ctx, "Dravo_WriteI2C", "writing", runText(values.size(), false, first));
         }
-        Report report = transferReport("set", ctx, first, wide);
+        Report report = transferReport(ctx, first, wide);
         report.set("values", numbers(values));
         ctx.out.result(report);
         return kSuccess;
@@ -98,21 +96,20 @@ Action parseDump(Words& words) {
                           : (first | 0xFF);
     const size_t count = static_cast<size_t>(last - first + 1);
     return [=](Context& ctx) {
-        breldravo::Connection* board = ctx.board("dump");
-        if (!board) return kBoardFailure;
-        Report report = transferReport("dump", ctx, first, wide);
+        breldravo::Connection& board = ctx.board();
+        Report report = transferReport(ctx, first, wide);
         report.set("last", static_cast<long long>(last));
         std::vector<std::string> lines;
         if (wide) {
             std::vector<std::uint16_t> values(count);
-            if (!board->readI2CWords(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "dump", "Dravo_ReadI2CWord", "reading", runText(count, true, first));
+            if (!board.readI2CWords(static_cast<std::uint16_t>(first), values))
+                return refused(ctx, "Dravo_ReadI2CWord", "reading", runText(count, true, first));
             report.set("values", numbers(values));
             lines = wordTable(ctx.addressWord(), static_cast<std::uint16_t>(first), values);
         } else {
             std::vector<std::uint8_t> values(count);
-            if (!board->readI2C(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "dump", "Dravo_ReadI2C", "reading", runText(count, false, first));
+            if (!board.readI2C(static_cast<std::uint16_t>(first), values))
+                return refused(ctx, "Dravo_ReadI2C", "reading", runText(count, false, first));
             report.set("values", numbers(values));
             lines = byteTable(ctx.addressWord(), static_cast<std::uint16_t>(first), values);
         }
@@ -134,7 +131,7 @@ std::vector<CommandSpec> i2cCommands() {
          "  COUNT  how many, 1 up to the last register 0xffff (default 1)\n"
          "\n"
          "example: dravo get 0x10 3\n",
-         parseGet},
+         parseGet, kNeedsBoard},
         {"set", "set [-w] REG VALUE...", "write I2C byte registers (-w: word registers)",
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
@@ -143,7 +140,7 @@ std::vector<CommandSpec> i2cCommands() {
          "  REG    first register, 0 to 0xffff\n"
          "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
-         parseSet},
+         parseSet, kNeedsBoard},
         {"dump", "dump [-w] [FIRST [LAST]]", "hex table of I2C registers",
          "Reads registers FIRST to LAST of the I2C target and prints them as a hex\n"
          "table, as i2cdump does: 16 byte registers a row with an ASCII column, or 8\n"
@@ -155,7 +152,7 @@ std::vector<CommandSpec> i2cCommands() {
          "  LAST   FIRST to 0xffff\n"
          "\n"
          "example: dravo dump 0x00 0x1f\n",
-         parseDump},
+         parseDump, kNeedsBoard},
     };
 }
 

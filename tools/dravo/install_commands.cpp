@@ -28,24 +28,24 @@ Action parseInstall(Words& words) {
                          " fits 511)");
     return [=](Context& ctx) {
         const std::string infPath = directory + "\\Driver\\" + inf;
-        Report report("install");
+        Report report(ctx.command());
         report.set("directory", directory).set("inf", infPath);
         const char* hint = "check that the file exists and that the program may install drivers; "
                            "the library showed the error in a message box";
         if (loader) {
             if (!breldravo::installLoaderDriver(directory))
-                return ctx.fail("install", kBoardFailure,
+                return ctx.fail(kBoardFailure,
                                 "Dravo_Install_brel_driver failed installing " + infPath, hint);
             report.set("kind", std::string("loader"))
                 .line("installed " + infPath + "; reset or reconnect the board, then download its firmware");
         } else if (force) {
             if (!breldravo::forceInstall(directory))
-                return ctx.fail("install", kBoardFailure, "Dravo_ForceInstall failed installing " + infPath,
+                return ctx.fail(kBoardFailure, "Dravo_ForceInstall failed installing " + infPath,
                                 hint);
             report.set("kind", std::string("force")).line("installed " + infPath);
         } else {
             if (!breldravo::install(directory))
-                return ctx.fail("install", kBoardFailure,
+                return ctx.fail(kBoardFailure,
                                 "Dravo_Install gave up scanning for the board's interfaces; nothing "
                                 "was installed",
                                 "try again, or install unconditionally with 'dravo install --force'");

@@ -106,7 +106,7 @@ int run(const std::vector<std::string>& args) {
         return kUsageError;
     }
     if (options.device || options.hw) ctx.chooseAddress(options.device, options.hw);
-    return command.action(ctx);
+    return runCommand(ctx, command);
 }
 
 }  // namespace

@@ -190,8 +190,7 @@ std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell
 
 Action dumpMap(const MapSlot& map) {
     return [map](Context& ctx) {
-        breldravo::Connection* board = ctx.board("dump");
-        if (!board) return kBoardFailure;
+        breldravo::Connection& board = ctx.board();
         // One call per register, so a failure marks its own register and the
         // others are still read (never twice: reading may clear a register).
         std::vector<Cell> cells(map->registers().size());
@@ -205,11 +204,11 @@ Action dumpMap(const MapSlot& map) {
             }
             if (reg.word) {
                 std::uint16_t word = 0;
-                cells[i].read = board->readI2CWords(reg.address, breldravo::span<std::uint16_t>(&word, 1));
+                cells[i].read = board.readI2CWords(reg.address, breldravo::span<std::uint16_t>(&word, 1));
                 cells[i].value = word;
             } else {
                 std::uint8_t byte = 0;
-                cells[i].read = board->readI2C(reg.address, breldravo::span<std::uint8_t>(&byte, 1));
+                cells[i].read = board.readI2C(reg.address, breldravo::span<std::uint8_t>(&byte, 1));
                 cells[i].value = byte;
             }
             values.push_back(cells[i].read ? static_cast<long long>(cells[i].value) : -1);
@@ -223,7 +222,7 @@ Action dumpMap(const MapSlot& map) {
         for (std::string& line : mapTable(*map, cells)) report.line(std::move(line));
         ctx.out.result(report);
         if (failed.empty()) return kSuccess;
-        return ctx.fail("dump", kBoardFailure,
+        return ctx.fail(kBoardFailure,
                         "reading failed for " + failed + " of I2C target " + hex(ctx.addressWord(), 4),
                         ctx.targetHint());
     };

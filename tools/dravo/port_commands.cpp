@@ -13,13 +13,12 @@ Action parsePortGet(Words& words) {
     words.expect({"PORT"}, 1);
     const auto port = static_cast<std::uint16_t>(parseNumber(kPortField, words.at(0)));
     return [port](Context& ctx) {
-        breldravo::Connection* board = ctx.board("port get");
-        if (!board) return kBoardFailure;
-        const std::optional<std::uint8_t> value = board->readPort(port);
+        breldravo::Connection& board = ctx.board();
+        const std::optional<std::uint8_t> value = board.readPort(port);
         if (!value)
-            return ctx.fail("port get", kBoardFailure,
+            return ctx.fail(kBoardFailure,
                             "Dravo_ReadPort failed reading port " + hex(port, 4), kBoardHint);
-        Report report("port get");
+        Report report(ctx.command());
         report.set("port", static_cast<long long>(port))
             .set("value", static_cast<long long>(*value))
             .line(hex(*value, 2));
@@ -34,13 +33,12 @@ Action parsePortSet(Words& words) {
     const auto port = static_cast<std::uint16_t>(parseNumber(kPortField, words.at(0)));
     const auto value = static_cast<std::uint8_t>(parseNumber(kValueField, words.at(1)));
     return [port, value](Context& ctx) {
-        breldravo::Connection* board = ctx.board("port set");
-        if (!board) return kBoardFailure;
-        if (!board->writePort(port, value))
-            return ctx.fail("port set", kBoardFailure,
+        breldravo::Connection& board = ctx.board();
+        if (!board.writePort(port, value))
+            return ctx.fail(kBoardFailure,
                             "Dravo_WritePort failed writing " + hex(value, 2) + " to port " + hex(port, 4),
                             kBoardHint);
-        Report report("port set");
+        Report report(ctx.command());
         report.set("port", static_cast<long long>(port)).set("value", static_cast<long long>(value));
         ctx.out.result(report);
         return kSuccess;
@@ -57,7 +55,7 @@ std::vector<CommandSpec> portCommands() {
          "  PORT   0 to 0xffff\n"
          "\n"
          "example: dravo port get 0x20\n",
-         parsePortGet},
+         parsePortGet, kNeedsBoard},
         {"port set", "port set PORT VALUE", "write a board port",
          "Writes the byte VALUE to board port PORT.\n"
          "\n"
@@ -65,7 +63,7 @@ std::vector<CommandSpec> portCommands() {
          "  VALUE  0 to 0xff\n"
          "\n"
          "example: dravo port set 0x20 0x5a\n",
-         parsePortSet},
+         parsePortSet, kNeedsBoard},
     };
 }
 

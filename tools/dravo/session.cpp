@@ -109,7 +109,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         if (!commands[i].action) break;  // quit
         ctx.out.setOrigin({options.file, lines[i].number});
         echo(ctx, options, lines[i].text);
-        const ExitCode code = commands[i].action(ctx);
+        const ExitCode code = runCommand(ctx, commands[i]);
         if (code == kSuccess) continue;
         if (code > worst) worst = code;
         if (!options.keepGoing) {
@@ -133,7 +133,7 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
             if (words->empty()) continue;
             if (isQuit(*words)) return terminal ? kSuccess : worst;
             if (!terminal) echo(ctx, options, text);
-            if (auto parsed = parseLine(ctx, {number, text, *words})) code = parsed->action(ctx);
+            if (auto parsed = parseLine(ctx, {number, text, *words})) code = runCommand(ctx, *parsed);
         }
         if (code == kSuccess || terminal) continue;
         if (code > worst) worst = code;

@@ -36,7 +36,7 @@ Action parseEcho(Words& words) {
     std::string text;
     for (size_t i = 0; i < words.count(); ++i) text += (i ? " " : "") + words.at(i);
     return [text](Context& ctx) {
-        Report report("echo");
+        Report report(ctx.command());
         report.set("text", text).line(text);
         ctx.out.result(report);
         return kSuccess;

@@ -15,12 +15,11 @@ Action parseSpiSend(Words& words) {
     words.expect({"DWORD"}, 1);
     const auto dword = static_cast<std::uint32_t>(parseNumber(kDwordField, words.at(0)));
     return [dword](Context& ctx) {
-        breldravo::Connection* board = ctx.board("spi send");
-        if (!board) return kBoardFailure;
-        if (!board->writeSpi(dword))
-            return ctx.fail("spi send", kBoardFailure,
+        breldravo::Connection& board = ctx.board();
+        if (!board.writeSpi(dword))
+            return ctx.fail(kBoardFailure,
                             "Dravo_Write_SPI_DWORD failed sending " + hex(dword, 8), kBoardHint);
-        Report report("spi send");
+        Report report(ctx.command());
         report.set("dword", static_cast<long long>(dword));
         ctx.out.result(report);
         return kSuccess;
@@ -32,10 +31,9 @@ Action parseSpiGet(Words& words) {
     words.expect({"REG"}, 1);
     const auto reg = static_cast<std::uint16_t>(parseNumber(kSpiRegisterField, words.at(0)));
     return [reg](Context& ctx) {
-        breldravo::Connection* board = ctx.board("spi get");
-        if (!board) return kBoardFailure;
-        const breldravo::SpiReading reading = board->readSpi(reg);
-        Report report("spi get");
+        breldravo::Connection& board = ctx.board();
+        const breldravo::SpiReading reading = board.readSpi(reg);
+        Report report(ctx.command());
         report.set("register", static_cast<long long>(reg))
             .set("value", static_cast<long long>(reading.value))
             .set("ambiguous", reading.ambiguous())
@@ -63,7 +61,7 @@ std::vector<CommandSpec> spiCommands() {
          "  DWORD  0 to 0xffffffff\n"
          "\n"
          "example: dravo spi send 0xbeef0050\n",
-         parseSpiSend},
+         parseSpiSend, kNeedsBoard},
         {"spi get", "spi get REG", "read an SPI register",
          "Reads SPI register REG and prints its 32-bit value. The library answers 1\n"
          "both for a failed read and for a register that reads 1; the tool prints\n"
@@ -72,7 +70,7 @@ std::vector<CommandSpec> spiCommands() {
          "  REG    0 to 0xfff\n"
          "\n"
          "example: dravo spi get 0x005\n",
-         parseSpiGet},
+         parseSpiGet, kNeedsBoard},
     };
 }
 
