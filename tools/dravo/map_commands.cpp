@@ -228,6 +228,10 @@ Action dumpMap(const MapSlot& map) {
     };
 }
 
+std::string counted(size_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 Action parseMap(Words& words) {
     words.rejectOtherFlags();
     words.expect({"FILE"}, 1);
@@ -238,8 +242,8 @@ Action parseMap(Words& words) {
         report.set("map", map->source())
             .set("registers", static_cast<long long>(map->registers().size()))
             .set("fields", static_cast<long long>(map->fieldCount()))
-            .line("register map " + map->source() + ": " + std::to_string(map->registers().size()) +
-                  " registers, " + std::to_string(map->fieldCount()) + " fields");
+            .line("register map " + map->source() + ": " + counted(map->registers().size(), "register") +
+                  ", " + counted(map->fieldCount(), "field"));
         ctx.out.result(report);
         return kSuccess;
     };
