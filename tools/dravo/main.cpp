@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_table.h"
+#include "tool.h"
 
 #ifndef DRAVO_VERSION
 #define DRAVO_VERSION "unknown"
@@ -73,6 +74,8 @@ GlobalOptions parseGlobalOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+}  // namespace
+
 int run(const std::vector<std::string>& args) {
     GlobalOptions options;
     try {
@@ -109,9 +112,4 @@ int run(const std::vector<std::string>& args) {
     return runCommand(ctx, command);
 }
 
-}  // namespace
 }  // namespace dravo
-
-int main(int argc, char** argv) {
-    return dravo::run(std::vector<std::string>(argv + 1, argv + argc));
-}

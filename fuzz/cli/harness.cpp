@@ -1,0 +1,257 @@
+// The command-line fuzz target: an input is one dravo invocation (its words,
+// a script file, a session on standard input, or a register map with a
+// script), run in-process on the simulated board. Besides the sanitizers,
+// it holds the tool to its promises: exit code 0, 1 or 2; a refused input
+// (exit 2) sent nothing to the board, and its first message names where the
+// mistake is (the command line, the script's line, the map's line); a
+// session on standard input stops at a refused line having sent only what
+// the lines before it sent.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sim/simulator.h"
+#include "tool.h"
+
+namespace {
+
+[[noreturn]] void violation(const std::string& what, const std::string& detail) {
+    std::fprintf(stderr, "\n*** dravo fuzz violation: %s\n%s\n", what.c_str(), detail.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+int memoryFile(const char* name) {
+    const int fd = memfd_create(name, 0);
+    if (fd < 0) {
+        std::perror("memfd_create");
+        std::abort();
+    }
+    return fd;
+}
+
+std::string takeAll(int fd) {
+    const off_t end = lseek(fd, 0, SEEK_END);
+    std::string text(static_cast<size_t>(end), '\0');
+    if (end > 0 && pread(fd, &text[0], text.size(), 0) != end) std::abort();
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) std::abort();
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size()) std::abort();
+    std::fclose(file);
+}
+
+// The process's streams while dravo runs: stdout on a memory file (the
+// library's printf lines included), stderr as a FILE on another one (so the
+// sanitizers' and libFuzzer's own reports still reach the real stderr), and
+// stdin from a file the input fills.
+class Streams {
+public:
+    Streams() {
+        // The simulator reads its start-up settings once; none of the caller's.
+        for (const char* name : {"BRELDRAVO_SIM_TRACE", "BRELDRAVO_SIM_IMAGE", "BRELDRAVO_SIM_BOARD",
+                                 "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF"})
+            unsetenv(name);
+        char folder[] = "/tmp/dravo-cli-fuzz-XXXXXX";
+        if (mkdtemp(folder) == nullptr) std::abort();
+        folder_ = folder;
+        script = folder_ + "/steps.dravo";
+        map = folder_ + "/regs.map";
+        input_ = folder_ + "/stdin";
+        std::fflush(stdout);
+        outFd_ = memoryFile("dravo-stdout");
+        if (dup2(outFd_, STDOUT_FILENO) < 0) std::abort();
+        errFd_ = memoryFile("dravo-stderr");
+        errFile_ = fdopen(errFd_, "w+");
+        realErr_ = stderr;
+    }
+
+    std::string script;
+    std::string map;
+
+    void begin(const std::string& stdinText) {
+        writeFile(input_, stdinText);
+        if (std::freopen(input_.c_str(), "rb", stdin) == nullptr) std::abort();
+        stderr = errFile_;
+    }
+
+    // What dravo printed on stdout and stderr.
+    std::pair<std::string, std::string> end() {
+        std::fflush(stdout);
+        std::fflush(errFile_);
+        stderr = realErr_;
+        return {takeAll(outFd_), takeAll(errFd_)};
+    }
+
+private:
+    std::string folder_;
+    std::string input_;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    std::FILE* errFile_ = nullptr;
+    std::FILE* realErr_ = nullptr;
+};
+
+Streams& streams() {
+    static Streams theStreams;
+    return theStreams;
+}
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+    size_t sent;  // exchanges and opens the board saw
+};
+
+Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinText, unsigned failingExchange) {
+    Streams& s = streams();
+    sim::reset();
+    if (failingExchange != 0) sim::failExchange(failingExchange);
+    s.begin(stdinText);
+    const int code = dravo::run(args);
+    auto [out, err] = s.end();
+    return {code, std::move(out), std::move(err), sim::exchanges().size() + sim::createFileCalls().size()};
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// "PREFIX:N:" with a line number.
+bool namesLine(const std::string& line, const std::string& source) {
+    if (!startsWith(line, source + ":")) return false;
+    size_t i = source.size() + 1;
+    const size_t digits = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    return i > digits && i < line.size() && line[i] == ':';
+}
+
+std::string describe(const std::vector<std::string>& args, const Outcome& o) {
+    std::string text = "args:";
+    for (const std::string& a : args) text += " [" + a + "]";
+    return text + "\nexit " + std::to_string(o.exitCode) + ", " + std::to_string(o.sent) +
+           " sent\n--- stdout\n" + o.out + "--- stderr\n" + o.err;
+}
+
+void checkCommon(const std::vector<std::string>& args, const Outcome& o) {
+    if (o.exitCode < 0 || o.exitCode > 2) violation("exit code not 0, 1 or 2", describe(args, o));
+    if (o.exitCode == 2 && o.err.empty()) violation("refused without a message", describe(args, o));
+}
+
+// Options a session input starts with, chosen by a byte.
+std::vector<std::string> sessionOptions(std::uint8_t bits, bool keepGoing) {
+    std::vector<std::string> args;
+    if (bits & 1) args.push_back("--json");
+    if (bits & 2) args.push_back("-q");
+    args.push_back("run");
+    if (keepGoing && (bits & 4)) args.push_back("-k");
+    if (bits & 8) args.push_back("-x");
+    return args;
+}
+
+std::vector<std::string> splitWords(const std::string& text) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(start, end - start);
+        words.push_back(word.substr(0, word.find('\0')));  // an argv word ends at a NUL
+        start = end + 1;
+    }
+    return words;
+}
+
+void commandLine(const std::string& body, unsigned failing) {
+    const std::vector<std::string> args = splitWords(body);
+    const Outcome o = runDravo(args, "", failing);
+    checkCommon(args, o);
+    if (o.exitCode != 2) return;
+    if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
+    const std::string line = firstLine(o.err);
+    if (!startsWith(line, "dravo") && !startsWith(line, "usage: dravo"))
+        violation("a refused command line without a dravo message first", describe(args, o));
+}
+
+void scriptFile(const std::string& script, const std::string* mapText, std::uint8_t options, unsigned failing) {
+    Streams& s = streams();
+    writeFile(s.script, script);
+    std::vector<std::string> args;
+    if (mapText != nullptr) {
+        writeFile(s.map, *mapText);
+        args = {"--map", s.map};
+    }
+    for (const std::string& a : sessionOptions(options, true)) args.push_back(a);
+    args.push_back(s.script);
+    const Outcome o = runDravo(args, "", failing);
+    checkCommon(args, o);
+    if (o.exitCode != 2) return;
+    if (o.sent != 0) violation("a refused script sent to the board", describe(args, o));
+    const std::string line = firstLine(o.err);
+    // The script's line, or the map file (a map with no register has no line to name).
+    if (!namesLine(line, s.script) && !startsWith(line, "dravo: " + s.map + ":") &&
+        !startsWith(line, "dravo run: " + s.script))
+        violation("a refused script without its line named first", describe(args, o));
+}
+
+void standardInput(const std::string& text, std::uint8_t options, unsigned failing) {
+    const std::vector<std::string> args = sessionOptions(options, false);
+    const Outcome o = runDravo(args, text, failing);
+    checkCommon(args, o);
+    if (o.exitCode != 2) return;
+    const std::string line = firstLine(o.err);
+    // "stdin:N: ..." names the refused line; everything before it ran.
+    if (!namesLine(line, "stdin")) {
+        // A refusal of the stdin session itself comes before any line.
+        if (!startsWith(line, "dravo")) violation("a refused stdin line without its number", describe(args, o));
+        if (o.sent != 0) violation("a refused session sent to the board", describe(args, o));
+        return;
+    }
+    const unsigned refused = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 10));
+    // The same session cut before the refused line sends the same.
+    std::string before;
+    size_t pos = 0;
+    for (unsigned n = 1; n < refused && pos <= text.size(); ++n) {
+        const size_t end = text.find('\n', pos);
+        if (end == std::string::npos) violation("stdin line number past the input", describe(args, o));
+        pos = end + 1;
+    }
+    before = text.substr(0, pos);
+    const Outcome cut = runDravo(args, before, failing);
+    if (cut.sent != o.sent)
+        violation("a refused stdin line sent to the board (" + std::to_string(o.sent) + " sent, " +
+                      std::to_string(cut.sent) + " by the lines before it)",
+                  describe(args, o));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const std::uint8_t mode = data[0] % 4;
+    const std::uint8_t options = data[1];
+    const unsigned failing = data[2] % 64;  // 0: no planned failure
+    const std::string body(reinterpret_cast<const char*>(data) + 3, size - 3);
+    switch (mode) {
+    case 0: commandLine(body, failing); break;
+    case 1: scriptFile(body, nullptr, options, failing); break;
+    case 2: standardInput(body, options, failing); break;
+    default: {
+        // A register map, a NUL, then the script that uses it.
+        const size_t split = body.find('\0');
+        const std::string mapText = body.substr(0, split);
+        const std::string script = split == std::string::npos ? "" : body.substr(split + 1);
+        scriptFile(script, &mapText, options, failing);
+    }
+    }
+    return 0;
+}
