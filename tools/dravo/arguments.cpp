@@ -25,12 +25,12 @@ std::string rangeText(const Field& field) {
                      rangeText(field) + ")");
 }
 
+}  // namespace
+
 bool isNegativeNumber(const std::string& word) {
     return word.size() > 1 && word[0] == '-' &&
            std::isdigit(static_cast<unsigned char>(word[1])) != 0;
 }
-
-}  // namespace
 
 std::string showBound(const Field& field, std::uint64_t value) {
     char text[32];
@@ -61,44 +61,122 @@ std::uint64_t parseNumber(const Field& field, const std::string& text) {
     return value;
 }
 
-Words::Words(std::string command, std::vector<std::string> words, std::shared_ptr<const RegisterMap>* maps)
-    : command_(std::move(command)), maps_(maps) {
-    bool optionsEnded = false;
-    for (std::string& word : words) {
-        if (!optionsEnded && word == "--")
-            optionsEnded = true;
-        else if (!optionsEnded && word.size() > 1 && word[0] == '-' && !isNegativeNumber(word))
-            flags_.push_back(std::move(word));
-        else
-            positionals_.push_back(std::move(word));
-    }
+Words::Words(std::string command, std::vector<std::string> words, bool inSession,
+             std::shared_ptr<const RegisterMap>* maps)
+    : command_(std::move(command)), words_(std::move(words)), inSession_(inSession), maps_(maps) {}
+
+namespace {
+
+bool isOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !isNegativeNumber(word);
+}
+
+// "-wr": single-letter flags run together.
+bool isBundle(const std::string& word) {
+    return word.size() > 2 && word[0] == '-' && word[1] != '-' &&
+           std::all_of(word.begin() + 1, word.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
+size_t Words::optionsEnd() const {
+    return static_cast<size_t>(std::find(words_.begin(), words_.end(), "--") - words_.begin());
+}
+
+std::vector<std::string> Words::positionals() const {
+    std::vector<std::string> result;
+    const size_t end = optionsEnd();
+    for (size_t i = 0; i < words_.size(); ++i)
+        if (i > end || (i < end && !isOption(words_[i]))) result.push_back(words_[i]);
+    return result;
+}
+
+const std::string& Words::at(size_t i) const {
+    positionals_ = positionals();
+    return positionals_.at(i);
 }
 
 bool Words::takeFlag(const char* shortName, const char* longName) {
-    const auto matches = [&](const std::string& flag) {
-        return (shortName && flag == shortName) || (longName && flag == longName);
-    };
-    const auto end = std::remove_if(flags_.begin(), flags_.end(), matches);
-    const bool found = end != flags_.end();
-    flags_.erase(end, flags_.end());
+    bool found = false;
+    for (size_t i = 0; i < optionsEnd();) {
+        std::string& word = words_[i];
+        if ((shortName && word == shortName) || (longName && word == longName)) {
+            words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i));
+            found = true;
+            continue;
+        }
+        if (shortName && isBundle(word)) {
+            const size_t at = word.find(shortName[1], 1);
+            if (at != std::string::npos) {
+                word.erase(at, 1);
+                found = true;
+                continue;  // the same flag may come twice in a bundle
+            }
+        }
+        ++i;
+    }
     return found;
 }
 
+std::optional<std::string> Words::takeOption(const char* shortName, const char* longName) {
+    std::optional<std::string> value;
+    const std::string longEq = std::string(longName) + "=";
+    for (size_t i = 0; i < optionsEnd();) {
+        const std::string word = words_[i];
+        size_t taken = 1;
+        if (word == shortName || word == longName) {
+            if (i + 1 >= words_.size() || words_[i + 1] == "--")
+                throw UsageError(std::string("missing the value of ") + shortName);
+            value = words_[i + 1];
+            taken = 2;
+        } else if (word.compare(0, longEq.size(), longEq) == 0) {
+            value = word.substr(longEq.size());
+        } else if (word.size() > 2 && word.compare(0, 2, shortName) == 0) {
+            value = word.substr(2);
+        } else {
+            ++i;
+            continue;
+        }
+        words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i),
+                     words_.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    }
+    return value;
+}
+
 void Words::rejectOtherFlags() const {
-    if (flags_.empty()) return;
-    const std::string& flag = flags_.front();
-    for (const char* global : {"--json", "-q", "--quiet", "-a", "--address", "--hw"})
-        if (flag == global || flag.rfind(std::string(global) + "=", 0) == 0)
-            throw UsageError("option " + flag + " goes before the command: dravo " + flag + " " +
+    const size_t end = optionsEnd();
+    size_t i = 0;
+    while (i < end && !isOption(words_[i])) ++i;
+    if (i == end) return;
+    const std::string& flag = words_[i];
+    struct Global {
+        const char* name;
+        const char* value;  // its value's name, or nullptr
+        bool perLine;       // may also start a session line
+    };
+    for (const Global global : {Global{"--json", nullptr, false}, Global{"-q", nullptr, false},
+                                Global{"--quiet", nullptr, false}, Global{"-a", "DEV", true},
+                                Global{"--address", "DEV", true}, Global{"--hw", "HW", true}}) {
+        if (flag != global.name && flag.rfind(std::string(global.name) + "=", 0) != 0) continue;
+        const std::string option = std::string(global.name) + (global.value ? std::string(" ") + global.value : "");
+        if (!inSession_)
+            throw UsageError(std::string("option ") + global.name + " goes before the command: dravo " + option + " " +
                              command_ + " ...");
+        if (global.perLine)
+            throw UsageError(std::string("option ") + global.name + " goes before the command: " + option + " " +
+                             command_ + " ...");
+        throw UsageError(std::string("option ") + global.name + " applies to the whole session: dravo " +
+                         global.name + " run ...");
+    }
     throw UsageError("unknown option " + flag);
 }
 
 void Words::expect(std::initializer_list<const char*> required, size_t maxTotal) const {
-    if (positionals_.size() < required.size())
-        throw UsageError(std::string("missing ") + required.begin()[positionals_.size()]);
-    if (positionals_.size() > maxTotal)
-        throw UsageError("unexpected argument '" + positionals_[maxTotal] + "'");
+    const std::vector<std::string> given = positionals();
+    if (given.size() < required.size())
+        throw UsageError(std::string("missing ") + required.begin()[given.size()]);
+    if (given.size() > maxTotal) throw UsageError("unexpected argument '" + given[maxTotal] + "'");
 }
 
 }  // namespace dravo

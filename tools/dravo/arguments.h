@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,22 +35,27 @@ std::uint64_t parseNumber(const Field& field, const std::string& text);
 // "0x00ff" / "255" as a field of this kind shows it.
 std::string showBound(const Field& field, std::uint64_t value);
 
-// The words of one command after its name: flags taken out, positionals
+// The words of one command after its name: options taken out, positionals
 // left in order. A word starting with '-' that is not a negative number is
-// a flag; unknown flags are usage errors.
+// an option, up to a "--" that ends the options; short flags may be bundled
+// ("-wr"). Unknown options are usage errors.
 class Words {
 public:
+    // inSession: messages show session lines rather than command lines.
     // maps: where a 'map FILE' command puts the map it loads (may be null).
-    Words(std::string command, std::vector<std::string> words,
+    Words(std::string command, std::vector<std::string> words, bool inSession = false,
           std::shared_ptr<const RegisterMap>* maps = nullptr);
 
     // Takes every occurrence of the flag (short "-w" or long "--word").
     bool takeFlag(const char* shortName, const char* longName);
-    // After all takeFlag calls: any flag left is unknown.
+    // Takes an option with a value: "-m V", "-mV", "--mask V", "--mask=V";
+    // the last one given counts.
+    std::optional<std::string> takeOption(const char* shortName, const char* longName);
+    // After all takeFlag and takeOption calls: any option left is unknown.
     void rejectOtherFlags() const;
 
-    size_t count() const { return positionals_.size(); }
-    const std::string& at(size_t i) const { return positionals_.at(i); }
+    size_t count() const { return positionals().size(); }
+    const std::string& at(size_t i) const;
     // Checks the positionals: the required ones by name, then at most
     // maxTotal in all.
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
@@ -57,10 +63,18 @@ public:
     std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
 
 private:
+    // The words before the first "--" that are options.
+    size_t optionsEnd() const;
+    std::vector<std::string> positionals() const;
+
     std::string command_;
+    std::vector<std::string> words_;
+    bool inSession_;
     std::shared_ptr<const RegisterMap>* maps_;
-    std::vector<std::string> positionals_;
-    std::vector<std::string> flags_;
+    mutable std::vector<std::string> positionals_;
 };
+
+// True for a word that is a negative number, not an option: "-1", "-0x10".
+bool isNegativeNumber(const std::string& word);
 
 }  // namespace dravo

@@ -24,7 +24,7 @@ Action parseBufferGet(Words& words) {
             return ctx.fail(kBoardFailure,
                             "Dravo_Read_Word_FromBuffer failed reading " + std::to_string(count) +
                                 " word" + (count == 1 ? "" : "s") + " from buffer position " + hex(first, 4),
-                            kBoardHint);
+                            ctx.boardHint());
         const std::vector<long long> numbers(values.begin(), values.end());
         Report report(ctx.command());
         report.set("index", static_cast<long long>(first)).set("values", numbers).line(hexList(numbers, 4));
@@ -52,7 +52,7 @@ Action parseBufferSet(Words& words) {
                                     " at buffer position " + hex(position, 4) +
                                     (i == 0 ? "" : i == 1 ? " (the word before it was written)"
                                              : " (the " + std::to_string(i) + " words before it were written)"),
-                                kBoardHint);
+                                ctx.boardHint());
         }
         Report report(ctx.command());
         report.set("index", static_cast<long long>(first))

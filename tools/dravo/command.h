@@ -31,6 +31,7 @@ constexpr bool kNeedsBoard = true;
 // The commands of each group, in the order of the overview.
 std::vector<CommandSpec> connectionCommands();
 std::vector<CommandSpec> i2cCommands();
+std::vector<CommandSpec> checkCommands();
 std::vector<CommandSpec> portCommands();
 std::vector<CommandSpec> bufferCommands();
 std::vector<CommandSpec> spiCommands();
@@ -40,6 +41,9 @@ std::vector<CommandSpec> mapCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff
+// An I2C register argument (REG, FIRST, ...): every command reads its
+// register words through here, so a register may later also be given by name.
+std::uint64_t parseRegister(const std::string& text, const char* name = "REG");
 // COUNT items from first on, within a 16-bit space: 1 .. 0x10000 - first.
 std::uint64_t parseCount(const std::string& text, std::uint64_t first, const char* firstName);
 // The number of VALUEs given from first on must stay within the 16-bit space.

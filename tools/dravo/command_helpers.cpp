@@ -5,6 +5,10 @@ namespace dravo {
 
 const Field kRegisterField{"REG", 0, 0xFFFF, true};
 
+std::uint64_t parseRegister(const std::string& text, const char* name) {
+    return parseNumber(Field{name, kRegisterField.min, kRegisterField.max, kRegisterField.hex}, text);
+}
+
 std::uint64_t parseCount(const std::string& text, std::uint64_t first, const char* firstName) {
     const std::uint64_t room = 0x10000 - first;
     try {

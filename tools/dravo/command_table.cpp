@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "map_commands.h"
+#include "options.h"
 
 namespace dravo {
 
@@ -44,11 +45,39 @@ bool asksForHelp(const std::vector<std::string>& words, size_t from) {
 }
 
 Action printHelp(const std::string& name) {
-    return [name](Context&) {
-        std::fputs(helpText(name).c_str(), stdout);
-        std::fflush(stdout);
+    return [name](Context& ctx) {
+        ctx.out.text("help", helpText(name));
         return kSuccess;
     };
+}
+
+// The session line's own -a and --hw, taken off its front.
+std::vector<std::string> takeLineOptions(const std::vector<std::string>& words, ParsedCommand& parsed) {
+    GlobalOptions options;
+    try {
+        options = parseGlobalOptions(words);
+    } catch (const UsageError& error) {
+        throw CommandError("", error.what(), "");
+    }
+    if (options.map)
+        throw CommandError("", "option --map applies to the whole session; on a session line type 'map FILE'", "");
+    const char* whole = options.json ? "--json" : options.quiet ? "-q" : nullptr;
+    if (whole)
+        throw CommandError("", std::string("option ") + whole +
+                                   " applies to the whole session: dravo " + whole + " run ...",
+                           "");
+    if (options.help || options.version)
+        throw CommandError("", "options -h and -V are for the command line; in a session type 'help'", "");
+    parsed.device = options.device;
+    parsed.hw = options.hw;
+    return options.command;
+}
+
+ParsedCommand withAction(ParsedCommand parsed, std::string name, Action action, bool needsBoard) {
+    parsed.name = std::move(name);
+    parsed.action = std::move(action);
+    parsed.needsBoard = needsBoard;
+    return parsed;
 }
 
 }  // namespace
@@ -56,7 +85,7 @@ Action printHelp(const std::string& name) {
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
-        for (auto group : {connectionCommands, i2cCommands, portCommands, bufferCommands,
+        for (auto group : {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
                            spiCommands, installCommands, sessionCommands, mapCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
@@ -66,13 +95,15 @@ const std::vector<CommandSpec>& commandTable() {
     return table;
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map) {
+    ParsedCommand parsed;
+    const std::vector<std::string> words = where == Where::kSession ? takeLineOptions(line, parsed) : line;
     if (words.empty()) throw CommandError("", "no command given", "");
     std::string name = words[0];
     size_t rest = 1;
     if (isGroup(name)) {
         if (words.size() < 2 || words[1] == "--help" || words[1] == "-h") {
-            if (asksForHelp(words, 1)) return {name, printHelp(name)};
+            if (asksForHelp(words, 1)) return withAction(parsed, name, printHelp(name), false);
             throw CommandError(name, "missing " + name + " command", usageOf(name));
         }
         if (findSpec(name + " " + words[1]) == nullptr)
@@ -82,14 +113,17 @@ ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map) 
     }
     const CommandSpec* command = findSpec(name);
     if (command == nullptr)
-        throw CommandError("", "unknown command '" + name + "' (see 'dravo --help')", "");
-    if (asksForHelp(words, rest)) return {name, printHelp(name)};
+        throw CommandError("",
+                           "unknown command '" + name + "' (see " +
+                               (where == Where::kSession ? "'help'" : "'dravo --help'") + ")",
+                           "", name);
+    if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
     std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
     try {
         if (std::optional<Action> mapped = applyRegisterMap(name, given, map ? *map : MapSlot()))
-            return {name, *mapped, command->needsBoard};
-        Words arguments(name, std::move(given), map);
-        return {name, command->parse(arguments), command->needsBoard};
+            return withAction(parsed, name, *mapped, command->needsBoard);
+        Words arguments(name, std::move(given), where == Where::kSession, map);
+        return withAction(parsed, name, command->parse(arguments), command->needsBoard);
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
     }
@@ -97,8 +131,13 @@ ParsedCommand parseCommand(const std::vector<std::string>& words, MapSlot* map) 
 
 ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
     ctx.setCommand(command.name);
-    if (command.needsBoard && !ctx.ensureBoard()) return kBoardFailure;
-    return command.action(ctx);
+    const Context::Addresses before = ctx.addresses();
+    const bool ownAddress = command.device || command.hw;
+    if (ownAddress) ctx.chooseAddress(command.device, command.hw);
+    ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
+    if (ownAddress) ctx.restoreAddresses(before);
+    if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
+    return code;
 }
 
 std::string overviewText() {
@@ -113,7 +152,6 @@ std::string overviewText() {
         "  -q, --quiet         hide the library's connection lines\n"
         "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
         "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
-        "  --map FILE          register map: names for REG (see 'dravo map --help')\n"
         "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
         "  --version           the tool's version\n"
         "\n"

@@ -71,7 +71,7 @@ Action parseHwAddress(Words& words) {
             return ctx.fail(kBoardFailure,
                             "Dravo_SetI2CHWAddress failed sending hardware address " +
                                 hex(ctx.hwAddress(), 2),
-                            kBoardHint);
+                            ctx.boardHint());
         Report report = addressReport(ctx);
         report.line("sent hardware address " + hex(ctx.hwAddress(), 2));
         ctx.out.result(report);
@@ -93,7 +93,7 @@ std::vector<CommandSpec> connectionCommands() {
         {"close", "close", "close the board",
          "Closes the board; in a session the next command that needs it opens it again.\n"
          "\n"
-         "example: close\n",
+         "session example: close\n",
          parseClose},
         {"address", "address DEV [HW]", "choose the I2C device (and hardware) address",
          "Chooses the I2C target of the commands that follow: device address DEV and,\n"
@@ -104,7 +104,7 @@ std::vector<CommandSpec> connectionCommands() {
          "  DEV  device address, 0 to 0xff (3 until chosen)\n"
          "  HW   hardware address, 0 to 0xff\n"
          "\n"
-         "example: address 0x50 0xa0\n",
+         "session example: address 0x50 0xa0\n",
          parseAddress},
         {"hwaddr", "hwaddr [HW]", "send the I2C hardware address to the board",
          "Sends the hardware address (HW if given, else the current one) to the board.\n"

@@ -23,28 +23,34 @@ namespace dravo {
 
 bool standardInputIsTerminal() { return DRAVO_ISATTY(0) != 0; }
 
+// The DLL and the tool share the C runtime, so pointing descriptor 1
+// elsewhere redirects the library's printf too.
 StdoutCapture::StdoutCapture() {
     std::fflush(stdout);
+    std::fflush(stderr);
+    savedDescriptor_ = DRAVO_DUP(DRAVO_FILENO(stdout));
+    if (savedDescriptor_ < 0) return;
     std::FILE* file = std::tmpfile();
-    if (file == nullptr) return;
-    const int saved = DRAVO_DUP(DRAVO_FILENO(stdout));
-    if (saved < 0 || DRAVO_DUP2(DRAVO_FILENO(file), DRAVO_FILENO(stdout)) < 0) {
-        if (saved >= 0) DRAVO_CLOSE(saved);
-        std::fclose(file);
+    const int target = file != nullptr ? DRAVO_FILENO(file) : DRAVO_FILENO(stderr);
+    if (DRAVO_DUP2(target, DRAVO_FILENO(stdout)) < 0) {
+        if (file != nullptr) std::fclose(file);
+        DRAVO_CLOSE(savedDescriptor_);
+        savedDescriptor_ = -1;
         return;
     }
     file_ = file;
-    savedDescriptor_ = saved;
 }
 
 StdoutCapture::~StdoutCapture() { finish(); }
 
 std::string StdoutCapture::finish() {
     std::string text;
-    if (file_ == nullptr) return text;
+    if (savedDescriptor_ < 0) return text;
     std::fflush(stdout);
     DRAVO_DUP2(savedDescriptor_, DRAVO_FILENO(stdout));
     DRAVO_CLOSE(savedDescriptor_);
+    savedDescriptor_ = -1;
+    if (file_ == nullptr) return text;
     std::rewind(file_);
     char chunk[4096];
     size_t n;

@@ -11,8 +11,9 @@ namespace dravo {
 bool standardInputIsTerminal();
 
 // Catches what the process writes to stdout (the library's printf lines
-// included) from construction to finish(). If the redirection cannot be set
-// up, nothing is caught and the text goes to stdout as usual.
+// included) from construction to finish(). If no file for it can be made,
+// nothing is caught and the text goes to stderr instead, so that stdout
+// still carries results only.
 class StdoutCapture {
 public:
     StdoutCapture();

@@ -1,11 +1,10 @@
 #include "context.h"
 
+#include <cstdio>
+
 #include "console.h"
 
 namespace dravo {
-
-const char kBoardHint[] =
-    "check that the board is still connected and powered ('dravo open' shows whether it is found)";
 
 namespace {
 
@@ -44,10 +43,15 @@ bool Context::open(bool implicit) {
     libraryOutput_ = libraryText;
     const bool opened = connection_.has_value();
 
-    // The connection lines appear as the library wrote them, unless asked
-    // to be quiet; the failure line has no line end.
-    if (!quiet_) out.plain(libraryText);
-    if (!caught && !opened) out.lineLeftOpen();  // printed directly
+    // Stdout carries results only: the connection lines go to stderr as the
+    // library wrote them, unless asked to be quiet; the failure line has no
+    // line end, so the tool ends it before its own message.
+    if (!quiet_ && caught) {
+        std::fputs(libraryText.c_str(), stderr);
+        if (!libraryText.empty() && libraryText.back() != '\n') std::fputc('\n', stderr);
+    }
+    if (!caught && !opened) std::fputc('\n', stderr);  // printed on stderr directly
+    std::fflush(stderr);
 
     devicePath_ = opened ? devicePathIn(libraryText) : "";
     if (opened) applyAddresses();
@@ -79,17 +83,35 @@ void Context::chooseAddress(std::optional<std::uint8_t> device, std::optional<st
     applyAddresses();
 }
 
+void Context::restoreAddresses(const Addresses& addresses) {
+    chosenHw_ = addresses.hw;
+    deviceAddress_ = addresses.device;
+    applyAddresses();
+}
+
 void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
 
 ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
-    out.failure(Failure{command_, code, std::move(message), std::move(hint), ""});
+    return failWith(Report(command_), code, std::move(message), std::move(hint));
+}
+
+ExitCode Context::failWith(const Report& report, ExitCode code, std::string message, std::string hint) {
+    out.partial(report, Failure{command_, code, std::move(message), std::move(hint), ""});
     return code;
 }
 
 std::string Context::targetHint() const {
     return "check that an I2C target answers at device address " + hex(deviceAddress_, 2) +
            " behind hardware address " + hex(hwAddress(), 2) +
-           " (choose others with 'dravo address' or -a)";
+           (inSession_ ? " (choose others with 'address DEV [HW]', or for one line with -a DEV and "
+                         "--hw HW before its command; 'detect' lists the targets)"
+                       : " (choose others with -a DEV and --hw HW before the command; 'dravo detect' "
+                         "lists the targets)");
+}
+
+std::string Context::boardHint() const {
+    return std::string("check that the board is still connected and powered (") +
+           (inSession_ ? "'open'" : "'dravo open'") + " shows whether it is found)";
 }
 
 }  // namespace dravo

@@ -47,25 +47,40 @@ public:
         return static_cast<std::uint16_t>(hwAddress() << 8 | deviceAddress_);
     }
     void chooseAddress(std::optional<std::uint8_t> device, std::optional<std::uint8_t> hw);
+    // The choice as it stands, to put back after one line's own -a or --hw.
+    struct Addresses {
+        std::optional<std::uint8_t> hw;
+        std::uint8_t device;
+    };
+    Addresses addresses() const { return {chosenHw_, deviceAddress_}; }
+    void restoreAddresses(const Addresses& addresses);
 
     // Reports a failure of the current command; returns its exit code.
     ExitCode fail(ExitCode code, std::string message, std::string hint = "");
+    // The same for a command that got part of its result: the report is
+    // shown with the failure.
+    ExitCode failWith(const Report& report, ExitCode code, std::string message, std::string hint = "");
     // "check that an I2C target answers at ..."
     std::string targetHint() const;
+    // "check that the board is still connected ..."
+    std::string boardHint() const;
+
+    // Commands run in a session (a script or standard input): hints name
+    // session lines, not command lines.
+    bool inSession() const { return inSession_; }
+    void setInSession(bool inSession) { inSession_ = inSession; }
 
 private:
     void applyAddresses();
 
     bool quiet_;
     std::string command_;
+    bool inSession_ = false;
     std::optional<breldravo::Connection> connection_;
     std::string devicePath_;
     std::string libraryOutput_;
     std::optional<std::uint8_t> chosenHw_;
     std::uint8_t deviceAddress_ = 3;  // the library's value at load
 };
-
-// The hint for a board that refused a port, buffer or SPI request.
-extern const char kBoardHint[];
 
 }  // namespace dravo

@@ -1,5 +1,9 @@
-// get, set, dump: runs of I2C byte registers and 16-bit word registers.
+// get, set, dump: runs of I2C byte registers and 16-bit word registers, one
+// library call per register (see register_io.h), so that a failure names its
+// register and what was read before it is shown.
 #include "command.h"
+#include "interrupt.h"
+#include "register_io.h"
 #include "register_table.h"
 
 namespace dravo {
@@ -8,112 +12,190 @@ namespace {
 
 const Field kByteValue{"VALUE", 0, 0xFF, true};
 const Field kWordValue{"VALUE", 0, 0xFFFF, true};
+const Field kByteMask{"MASK", 0, 0xFF, true};
+const Field kWordMask{"MASK", 0, 0xFFFF, true};
 
-template <class T>
-std::vector<long long> numbers(const std::vector<T>& values) {
-    return std::vector<long long>(values.begin(), values.end());
-}
+const char* readCall(bool wide) { return wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C"; }
+const char* writeCall(bool wide) { return wide ? "Dravo_WriteI2CWord" : "Dravo_WriteI2C"; }
+const char* kind(bool wide) { return wide ? "word register" : "byte register"; }
+int digits(bool wide) { return wide ? 4 : 2; }
 
-std::string runText(size_t count, bool words, std::uint64_t first) {
-    return std::to_string(count) + (words ? " word register" : " byte register") +
-           (count == 1 ? "" : "s") + " from " + hex(first, 4);
+std::string ofTarget(const Context& ctx) { return " of I2C target " + hex(ctx.addressWord(), 4); }
+
+// " (the 4 registers before it were read)"
+std::string before(std::size_t done, const char* verb) {
+    if (done == 0) return "";
+    return done == 1 ? std::string(" (the register before it was ") + verb + ")"
+                     : " (the " + std::to_string(done) + " registers before it were " + verb + ")";
 }
 
 Report transferReport(const Context& ctx, std::uint64_t first, bool words) {
     Report report(ctx.command());
-    report.set("address_word", static_cast<long long>(ctx.addressWord()))
-        .set("register", static_cast<long long>(first))
-        .set("width", static_cast<long long>(words ? 16 : 8));
+    report.set("address_word", ctx.addressWord()).set("register", first).set("width", words ? 16 : 8);
     return report;
 }
 
-ExitCode refused(Context& ctx, const char* call, const char* doing,
-                 const std::string& what) {
-    return ctx.fail(kBoardFailure,
-                    std::string(call) + " failed " + doing + " " + what + " of I2C target " +
-                        hex(ctx.addressWord(), 4),
-                    ctx.targetHint());
+// The values read, failed ones as null.
+Json jsonValues(const RegisterRun& run) {
+    Json values = Json::array();
+    for (const auto& value : run.values) values.push_back(value ? Json(*value) : Json(nullptr));
+    return values;
+}
+
+std::string hexValues(const RegisterRun& run, bool wide) {
+    std::string text;
+    for (const auto& value : run.values) {
+        if (!value) break;
+        if (!text.empty()) text += ' ';
+        text += hex(*value, digits(wide));
+    }
+    return text;
+}
+
+ExitCode interrupted(Context& ctx, const Report& report, std::size_t done, std::size_t count) {
+    return ctx.failWith(report, kInterrupted,
+                        "interrupted after " + std::to_string(done) + " of " + std::to_string(count) +
+                            " registers");
 }
 
 Action parseGet(Words& words) {
     const bool wide = words.takeFlag("-w", "--word");
     words.rejectOtherFlags();
     words.expect({"REG"}, 2);
-    const std::uint64_t first = parseNumber(kRegisterField, words.at(0));
+    const std::uint64_t first = parseRegister(words.at(0));
     const std::uint64_t count = words.count() > 1 ? parseCount(words.at(1), first, "REG") : 1;
     return [=](Context& ctx) {
-        breldravo::Connection& board = ctx.board();
+        const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(first),
+                                              static_cast<std::size_t>(count), wide, AtFailure::kStop);
         Report report = transferReport(ctx, first, wide);
-        if (wide) {
-            std::vector<std::uint16_t> values(count);
-            if (!board.readI2CWords(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "Dravo_ReadI2CWord", "reading", runText(count, true, first));
-            report.set("values", numbers(values)).line(hexList(numbers(values), 4));
-        } else {
-            std::vector<std::uint8_t> values(count);
-            if (!board.readI2C(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "Dravo_ReadI2C", "reading", runText(count, false, first));
-            report.set("values", numbers(values)).line(hexList(numbers(values), 2));
+        const std::size_t good = run.failed.empty() ? run.values.size() : run.values.size() - 1;
+        RegisterRun read = run;
+        read.values.resize(good);
+        report.set("values", jsonValues(read));
+        const std::string text = hexValues(read, wide);
+        if (!text.empty()) report.line(text);
+        if (!run.failed.empty()) {
+            report.set("failed", run.failed);
+            return ctx.failWith(report, kBoardFailure,
+                                std::string(readCall(wide)) + " failed reading " + kind(wide) + " " +
+                                    hex(run.failed.front(), 4) + ofTarget(ctx) + before(good, "read"),
+                                ctx.targetHint());
         }
+        if (run.interrupted) return interrupted(ctx, report, good, count);
         ctx.out.result(report);
         return kSuccess;
     };
 }
 
+// set -m MASK: each register is read and only the MASK bits are changed;
+// set -r: each register is read back after its write and compared.
+struct SetPlan {
+    std::uint16_t first;
+    bool wide;
+    std::optional<std::uint16_t> mask;
+    bool readBack;
+    std::vector<std::uint16_t> values;
+};
+
+ExitCode runSet(Context& ctx, const SetPlan& plan) {
+    breldravo::Connection& board = ctx.board();
+    Report report = transferReport(ctx, plan.first, plan.wide);
+    if (plan.mask) report.set("mask", *plan.mask);
+    std::vector<std::uint16_t> written;
+    const auto stopped = [&](ExitCode code, const std::string& message, const std::string& hint) {
+        report.set("values", written).set("written", written.size());
+        return ctx.failWith(report, code, message, hint);
+    };
+    for (std::size_t i = 0; i < plan.values.size(); ++i) {
+        if (interruptRequested())
+            return stopped(kInterrupted,
+                           "interrupted after writing " + std::to_string(i) + " of " +
+                               std::to_string(plan.values.size()) + " registers",
+                           "");
+        const auto reg = static_cast<std::uint16_t>(plan.first + i);
+        std::uint16_t value = plan.values[i];
+        if (plan.mask) {
+            const std::optional<std::uint16_t> old = readRegister(board, reg, plan.wide);
+            if (!old)
+                return stopped(kBoardFailure,
+                               std::string(readCall(plan.wide)) + " failed reading " + kind(plan.wide) +
+                                   " " + hex(reg, 4) + ofTarget(ctx) + " to change its -m bits; not written" +
+                                   before(i, "written"),
+                               ctx.targetHint());
+            value = static_cast<std::uint16_t>((*old & ~*plan.mask) | (value & *plan.mask));
+        }
+        if (!writeRegister(board, reg, plan.wide, value))
+            return stopped(kBoardFailure,
+                           std::string(writeCall(plan.wide)) + " failed writing " +
+                               hex(value, digits(plan.wide)) + " to " + kind(plan.wide) + " " + hex(reg, 4) +
+                               ofTarget(ctx) + before(i, "written"),
+                           ctx.targetHint());
+        written.push_back(value);
+        if (!plan.readBack) continue;
+        const std::optional<std::uint16_t> back = readRegister(board, reg, plan.wide);
+        if (!back)
+            return stopped(kBoardFailure,
+                           std::string(readCall(plan.wide)) + " failed reading back " + kind(plan.wide) +
+                               " " + hex(reg, 4) + ofTarget(ctx) + " (it was written)",
+                           ctx.targetHint());
+        if (*back != value)
+            return stopped(kBoardFailure,
+                           "register " + hex(reg, 4) + ": wrote " + hex(value, digits(plan.wide)) +
+                               ", read back " + hex(*back, digits(plan.wide)),
+                           "");
+    }
+    report.set("values", written);
+    ctx.out.result(report);
+    return kSuccess;
+}
+
 Action parseSet(Words& words) {
-    const bool wide = words.takeFlag("-w", "--word");
+    SetPlan plan;
+    plan.wide = words.takeFlag("-w", "--word");
+    plan.readBack = words.takeFlag("-r", "--read-back");
+    const std::optional<std::string> mask = words.takeOption("-m", "--mask");
     words.rejectOtherFlags();
     words.expect({"REG", "VALUE"}, SIZE_MAX);
-    const std::uint64_t first = parseNumber(kRegisterField, words.at(0));
+    const std::uint64_t first = parseRegister(words.at(0));
     checkRunLength(words.count() - 1, first, "REG");
-    std::vector<std::uint16_t> values;
-    for (size_t i = 1; i < words.count(); ++i)
-        values.push_back(static_cast<std::uint16_t>(parseNumber(wide ? kWordValue : kByteValue, words.at(i))));
-    return [=](Context& ctx) {
-        breldravo::Connection& board = ctx.board();
-        if (wide) {
-            if (!board.writeI2CWords(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "Dravo_WriteI2CWord", "writing", runText(values.size(), true, first));
-        } else {
-            const std::vector<std::uint8_t> bytes(values.begin(), values.end());
-            if (!board.writeI2C(static_cast<std::uint16_t>(first), bytes))
-                return refused(ctx, "Dravo_WriteI2C", "writing", runText(values.size(), false, first));
-        }
-        Report report = transferReport(ctx, first, wide);
-        report.set("values", numbers(values));
-        ctx.out.result(report);
-        return kSuccess;
-    };
+    plan.first = static_cast<std::uint16_t>(first);
+    if (mask) plan.mask = static_cast<std::uint16_t>(parseNumber(plan.wide ? kWordMask : kByteMask, *mask));
+    for (std::size_t i = 1; i < words.count(); ++i)
+        plan.values.push_back(
+            static_cast<std::uint16_t>(parseNumber(plan.wide ? kWordValue : kByteValue, words.at(i))));
+    return [plan](Context& ctx) { return runSet(ctx, plan); };
 }
 
 Action parseDump(Words& words) {
     const bool wide = words.takeFlag("-w", "--word");
     words.rejectOtherFlags();
     words.expect({}, 2);
-    const std::uint64_t first = words.count() > 0 ? parseNumber({"FIRST", 0, 0xFFFF, true}, words.at(0)) : 0;
+    const std::uint64_t first = words.count() > 0 ? parseRegister(words.at(0), "FIRST") : 0;
     const std::uint64_t last =
-        words.count() > 1 ? parseNumber({"LAST", first, 0xFFFF, true}, words.at(1))
-                          : (first | 0xFF);
-    const size_t count = static_cast<size_t>(last - first + 1);
+        words.count() > 1 ? parseNumber({"LAST", first, 0xFFFF, true}, words.at(1)) : (first | 0xFF);
+    const std::size_t count = static_cast<std::size_t>(last - first + 1);
     return [=](Context& ctx) {
-        breldravo::Connection& board = ctx.board();
+        // Like i2cdump, a failed register shows as XX and the dump goes on.
+        const RegisterRun run =
+            readRegisters(ctx.board(), static_cast<std::uint16_t>(first), count, wide, AtFailure::kGoOn);
         Report report = transferReport(ctx, first, wide);
-        report.set("last", static_cast<long long>(last));
-        std::vector<std::string> lines;
-        if (wide) {
-            std::vector<std::uint16_t> values(count);
-            if (!board.readI2CWords(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "Dravo_ReadI2CWord", "reading", runText(count, true, first));
-            report.set("values", numbers(values));
-            lines = wordTable(ctx.addressWord(), static_cast<std::uint16_t>(first), values);
-        } else {
-            std::vector<std::uint8_t> values(count);
-            if (!board.readI2C(static_cast<std::uint16_t>(first), values))
-                return refused(ctx, "Dravo_ReadI2C", "reading", runText(count, false, first));
-            report.set("values", numbers(values));
-            lines = byteTable(ctx.addressWord(), static_cast<std::uint16_t>(first), values);
+        report.set("last", run.values.empty() ? first : first + run.values.size() - 1)
+            .set("values", jsonValues(run));
+        if (!run.values.empty())
+            for (std::string& line : registerTable(ctx.addressWord(), static_cast<std::uint16_t>(first),
+                                                   run.values, wide))
+                report.line(std::move(line));
+        if (!run.failed.empty()) {
+            report.set("failed", run.failed);
+            std::string message = std::string(readCall(wide)) + " failed reading " +
+                                  std::to_string(run.failed.size()) + " of " +
+                                  std::to_string(run.values.size()) + " " + kind(wide) + "s" + ofTarget(ctx) +
+                                  ": " + registerRanges(run.failed);
+            if (run.interrupted) message += "; then interrupted";
+            return ctx.failWith(report, run.interrupted ? kInterrupted : kBoardFailure, message,
+                                ctx.targetHint());
         }
-        for (std::string& line : lines) report.line(std::move(line));
+        if (run.interrupted) return interrupted(ctx, report, run.values.size(), count);
         ctx.out.result(report);
         return kSuccess;
     };
@@ -125,19 +207,23 @@ std::vector<CommandSpec> i2cCommands() {
     return {
         {"get", "get [-w] REG [COUNT]", "read I2C byte registers (-w: word registers)",
          "Reads COUNT registers of the I2C target from REG on and prints them in hex,\n"
-         "as i2cget does: byte registers, or 16-bit word registers with -w.\n"
+         "as i2cget does: byte registers, or 16-bit word registers with -w. A failed\n"
+         "read stops the run: the values before it are printed, the failed register\n"
+         "is named on stderr, and the exit code is 1.\n"
          "\n"
          "  REG    first register, 0 to 0xffff\n"
          "  COUNT  how many, 1 up to the last register 0xffff (default 1)\n"
          "\n"
          "example: dravo get 0x10 3\n",
          parseGet, kNeedsBoard},
-        {"set", "set [-w] REG VALUE...", "write I2C byte registers (-w: word registers)",
+        {"set", "set [-w] [-m MASK] [-r] REG VALUE...", "write I2C byte registers (-w: word registers)",
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
-         "the run; the values before it were written.\n"
+         "the run and names its register; the values before it were written.\n"
          "\n"
-         "  REG    first register, 0 to 0xffff\n"
+         "  REG          first register, 0 to 0xffff\n"
+         "  -m MASK      read each register first and change only the bits set in MASK\n"
+         "  -r           read each register back after writing it and compare\n"
          "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
          parseSet, kNeedsBoard},
@@ -145,8 +231,10 @@ std::vector<CommandSpec> i2cCommands() {
          "Reads registers FIRST to LAST of the I2C target and prints them as a hex\n"
          "table, as i2cdump does: 16 byte registers a row with an ASCII column, or 8\n"
          "word registers a row with -w. LAST defaults to the end of FIRST's block of\n"
-         "256 (so 0 to 0xff without arguments). The simulator can load this table\n"
-         "back as a register image (BRELDRAVO_SIM_IMAGE).\n"
+         "256 (so 0 to 0xff without arguments). A register whose read fails shows as\n"
+         "XX (XXXX) and the dump goes on; the failed registers are named on stderr and\n"
+         "the exit code is 1. The simulator can load this table back as a register\n"
+         "image (BRELDRAVO_SIM_IMAGE).\n"
          "\n"
          "  FIRST  0 to 0xffff (default 0)\n"
          "  LAST   FIRST to 0xffff\n"

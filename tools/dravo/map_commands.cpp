@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "interrupt.h"
+#include "register_io.h"
+
 namespace dravo {
 
 namespace {
@@ -158,7 +161,8 @@ std::string padded(std::string text, size_t width) {
     return text;
 }
 
-std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell>& cells) {
+// The first shown registers of the map (all but those an interrupt left out).
+std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell>& cells, size_t shown) {
     size_t nameWidth = 0;
     size_t fieldWidth = 0;
     for (const MapRegister& reg : map.registers()) {
@@ -166,7 +170,7 @@ std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell
         for (const MapField& field : reg.fields) fieldWidth = std::max(fieldWidth, field.name.size());
     }
     std::vector<std::string> lines;
-    for (size_t i = 0; i < map.registers().size(); ++i) {
+    for (size_t i = 0; i < shown; ++i) {
         const MapRegister& reg = map.registers()[i];
         const Cell& cell = cells[i];
         std::string value = reg.access == Access::kWriteOnly ? (reg.word ? "------" : "----")
@@ -188,43 +192,58 @@ std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell
     return lines;
 }
 
+Json fieldsJson(const MapRegister& reg, const Cell& cell) {
+    Json fields = Json::object();
+    for (const MapField& field : reg.fields)
+        fields[field.name] = cell.read ? Json((cell.value & field.mask()) >> field.low) : Json(nullptr);
+    return fields;
+}
+
 Action dumpMap(const MapSlot& map) {
     return [map](Context& ctx) {
-        breldravo::Connection& board = ctx.board();
         // One call per register, so a failure marks its own register and the
         // others are still read (never twice: reading may clear a register).
         std::vector<Cell> cells(map->registers().size());
-        std::vector<long long> values;
-        std::string failed;
+        std::vector<std::string> failed;
+        Json registers = Json::array();
+        bool interrupted = false;
         for (size_t i = 0; i < cells.size(); ++i) {
             const MapRegister& reg = map->registers()[i];
-            if (reg.access == Access::kWriteOnly) {
-                values.push_back(-1);
-                continue;
+            if (interruptRequested()) {
+                interrupted = true;
+                break;
             }
-            if (reg.word) {
-                std::uint16_t word = 0;
-                cells[i].read = board.readI2CWords(reg.address, breldravo::span<std::uint16_t>(&word, 1));
-                cells[i].value = word;
-            } else {
-                std::uint8_t byte = 0;
-                cells[i].read = board.readI2C(reg.address, breldravo::span<std::uint8_t>(&byte, 1));
-                cells[i].value = byte;
+            if (reg.access != Access::kWriteOnly) {
+                const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
+                cells[i] = {value.has_value(), value.value_or(0)};
+                if (!value) failed.push_back(reg.name + " (" + hex(reg.address, 4) + ")");
             }
-            values.push_back(cells[i].read ? static_cast<long long>(cells[i].value) : -1);
-            if (!cells[i].read) failed += (failed.empty() ? "" : ", ") + reg.name + " (" + hex(reg.address, 4) + ")";
+            Json entry = {{"name", reg.name},
+                          {"register", reg.address},
+                          {"width", reg.word ? 16 : 8},
+                          {"access", accessText(reg.access)}};
+            entry["value"] = cells[i].read ? Json(cells[i].value) : Json(nullptr);
+            if (!reg.fields.empty()) entry["fields"] = fieldsJson(reg, cells[i]);
+            registers.push_back(std::move(entry));
         }
         Report report("dump");
-        report.set("map", map->source()).set("address_word", static_cast<long long>(ctx.addressWord()));
-        std::vector<long long> addresses;
-        for (const MapRegister& reg : map->registers()) addresses.push_back(reg.address);
-        report.set("registers", addresses).set("values", values);
-        for (std::string& line : mapTable(*map, cells)) report.line(std::move(line));
+        report.set("map", map->source()).set("address_word", ctx.addressWord()).set("registers", registers);
+        for (std::string& line : mapTable(*map, cells, registers.size())) report.line(std::move(line));
+        if (!failed.empty()) {
+            std::string names;
+            for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
+            report.set("failed", failed);
+            return ctx.failWith(report, interrupted ? kInterrupted : kBoardFailure,
+                                "reading failed for " + names + " of I2C target " + hex(ctx.addressWord(), 4) +
+                                    (interrupted ? "; then interrupted" : ""),
+                                ctx.targetHint());
+        }
+        if (interrupted)
+            return ctx.failWith(report, kInterrupted,
+                                "interrupted after " + std::to_string(registers.size()) + " of " +
+                                    std::to_string(cells.size()) + " registers of the map");
         ctx.out.result(report);
-        if (failed.empty()) return kSuccess;
-        return ctx.fail(kBoardFailure,
-                        "reading failed for " + failed + " of I2C target " + hex(ctx.addressWord(), 4),
-                        ctx.targetHint());
+        return kSuccess;
     };
 }
 

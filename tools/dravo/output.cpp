@@ -1,58 +1,10 @@
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace dravo {
-
-namespace {
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
-
-std::string jsonValue(const Report::Value& value) {
-    if (const auto* n = std::get_if<long long>(&value)) return std::to_string(*n);
-    if (const auto* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
-    if (const auto* s = std::get_if<std::string>(&value)) return jsonString(*s);
-    std::string out = "[";
-    for (const long long n : std::get<std::vector<long long>>(value)) {
-        if (out.size() > 1) out += ',';
-        out += std::to_string(n);
-    }
-    return out + "]";
-}
-
-void writeJson(const std::string& command, const Origin& origin, bool ok,
-               const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string line = "{\"command\":" + jsonString(command);
-    if (origin.line) line += ",\"line\":" + std::to_string(origin.line);
-    line += ok ? ",\"ok\":true" : ",\"ok\":false";
-    for (const auto& field : fields) line += "," + jsonString(field.first) + ":" + field.second;
-    line += "}\n";
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
-}
-
-}  // namespace
 
 std::string hex(unsigned long long value, int digits) {
     char text[24];
@@ -60,74 +12,98 @@ std::string hex(unsigned long long value, int digits) {
     return text;
 }
 
-Report& Report::set(const char* key, long long value) {
-    fields_.emplace_back(key, value);
-    return *this;
-}
-Report& Report::set(const char* key, bool value) {
-    fields_.emplace_back(key, value);
-    return *this;
-}
-Report& Report::set(const char* key, std::string value) {
-    fields_.emplace_back(key, std::move(value));
-    return *this;
-}
-Report& Report::set(const char* key, std::vector<long long> values) {
-    fields_.emplace_back(key, std::move(values));
-    return *this;
-}
 Report& Report::line(std::string text) {
     lines_.push_back(std::move(text));
     return *this;
 }
 
-void Output::result(const Report& report) {
-    freshLine();
-    if (json_) {
-        std::vector<std::pair<std::string, std::string>> fields;
-        for (const auto& field : report.fields()) fields.emplace_back(field.first, jsonValue(field.second));
-        writeJson(report.command(), origin_, true, fields);
-        return;
-    }
-    for (const std::string& line : report.lines()) {
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
+void Output::write(const std::string& text) {
+    if (writeFailed_) return;
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) == 0 && written) return;
+    // A closed pipe ends the process by its signal where there is one;
+    // anything else (a full disk) would lose results without a word.
+    const int error = errno;
+    writeFailed_ = true;
+    std::clearerr(stdout);
+    std::fprintf(stderr, "dravo: cannot write the results to standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    std::fflush(stderr);
 }
 
-void Output::failure(const Failure& failure) {
-    freshLine();
+void Output::writeJson(const std::string& command, bool ok, const Json& fields) {
+    Json object = Json::object();
+    object["command"] = command;
+    if (origin_.line) object["line"] = origin_.line;
+    object["ok"] = ok;
+    for (const auto& field : fields.items()) object[field.key()] = field.value();
+    // Bytes that are not UTF-8 (from a script line, say) become U+FFFD.
+    write(object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+std::string Output::prefix(const std::string& command) const {
+    // "dravo get" on the command line, "demo.dravo:3: get" in a script.
+    std::string text = "dravo";
+    if (!origin_.source.empty()) text = origin_.source + ":" + std::to_string(origin_.line);
+    if (!command.empty()) text += (origin_.source.empty() ? " " : ": ") + command;
+    return text;
+}
+
+void Output::writeFailure(const Failure& failure) {
     std::fflush(stdout);
-    // "dravo get: ..." on the command line, "demo.dravo:3: get: ..." in a script.
-    std::string prefix = "dravo";
-    if (!origin_.source.empty()) prefix = origin_.source + ":" + std::to_string(origin_.line);
-    if (!failure.command.empty()) prefix += (origin_.source.empty() ? " " : ": ") + failure.command;
-    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), failure.message.c_str());
-    if (!failure.usage.empty()) std::fprintf(stderr, "usage: dravo %s\n", failure.usage.c_str());
-    if (!failure.hint.empty()) std::fprintf(stderr, "hint: %s\n", failure.hint.c_str());
+    std::string text = prefix(failure.command) + ": " + failure.message + "\n";
+    if (!failure.usage.empty()) text += "usage: dravo " + failure.usage + "\n";
+    if (!failure.hint.empty()) text += "hint: " + failure.hint + "\n";
+    std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
+}
+
+void Output::result(const Report& report) {
     if (json_) {
-        std::vector<std::pair<std::string, std::string>> fields = {
-            {"exit", std::to_string(failure.exitCode)}, {"error", jsonString(failure.message)}};
-        if (!failure.hint.empty()) fields.emplace_back("hint", jsonString(failure.hint));
-        if (!failure.usage.empty()) fields.emplace_back("usage", jsonString("dravo " + failure.usage));
-        writeJson(failure.command, origin_, false, fields);
+        writeJson(report.command(), true, report.fields());
+        return;
     }
+    std::string text;
+    for (const std::string& line : report.lines()) text += line + "\n";
+    if (!text.empty()) write(text);
+}
+
+void Output::failure(const Failure& failure) { partial(Report(failure.command), failure); }
+
+void Output::partial(const Report& report, const Failure& failure) {
+    if (!json_) {
+        result(report);
+        writeFailure(failure);
+        return;
+    }
+    Json fields = report.fields();
+    fields["exit"] = static_cast<int>(failure.exitCode);
+    fields["error"] = failure.message;
+    if (!failure.hint.empty()) fields["hint"] = failure.hint;
+    if (!failure.usage.empty()) fields["usage"] = "dravo " + failure.usage;
+    writeJson(failure.command.empty() ? failure.word : failure.command, false, fields);
+}
+
+void Output::text(const std::string& command, const std::string& text) {
+    if (!json_) {
+        write(text);
+        return;
+    }
+    Json fields = Json::object();
+    fields["text"] = text;
+    writeJson(command, true, fields);
 }
 
 void Output::plain(const std::string& text) {
-    if (json_ || text.empty()) return;
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    lineOpen_ = text.back() != '\n';
+    if (!json_ && !text.empty()) write(text);
 }
 
-void Output::freshLine() {
-    if (!lineOpen_) return;
-    std::fputc('\n', stdout);
+void Output::note(const std::string& command, const std::string& text) {
+    if (json_) return;
     std::fflush(stdout);
-    lineOpen_ = false;
+    std::fputs((prefix(command) + ": note: " + text + "\n").c_str(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace dravo

@@ -1,37 +1,40 @@
 // What the tool prints: each command's result as text lines or, with --json,
-// as one JSON object a line; failures as a message and a hint on stderr (and
-// as a JSON object too).
+// as one JSON object a line; failures as a message and a hint on stderr, or
+// with --json as an object on stdout instead. Stdout carries results only.
 #pragma once
 
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace dravo {
 
-enum ExitCode { kSuccess = 0, kBoardFailure = 1, kUsageError = 2 };
+enum ExitCode { kSuccess = 0, kBoardFailure = 1, kUsageError = 2, kInterrupted = 130 };
+
+// Keys keep the order they were set in.
+using Json = nlohmann::ordered_json;
 
 // One command's result.
 class Report {
 public:
-    using Value = std::variant<long long, bool, std::string, std::vector<long long>>;
-
     explicit Report(std::string command) : command_(std::move(command)) {}
-    Report& set(const char* key, long long value);
-    Report& set(const char* key, bool value);
-    Report& set(const char* key, std::string value);
-    Report& set(const char* key, std::vector<long long> values);
+    template <class T>
+    Report& set(const char* key, T&& value) {
+        fields_[key] = Json(std::forward<T>(value));
+        return *this;
+    }
     // A line of the text form.
     Report& line(std::string text);
 
     const std::string& command() const { return command_; }
     const std::vector<std::string>& lines() const { return lines_; }
-    const std::vector<std::pair<std::string, Value>>& fields() const { return fields_; }
+    const Json& fields() const { return fields_; }
 
 private:
     std::string command_;
-    std::vector<std::pair<std::string, Value>> fields_;
+    Json fields_ = Json::object();
     std::vector<std::string> lines_;
 };
 
@@ -42,6 +45,7 @@ struct Failure {
     std::string message;
     std::string hint;   // what to check; may be empty
     std::string usage;  // the command's synopsis, for usage errors
+    std::string word;   // what was typed, when it names no command
 };
 
 // Where a command came from in a session, for messages: "demo.dravo:3".
@@ -56,20 +60,35 @@ public:
     bool json() const { return json_; }
 
     void setOrigin(Origin origin) { origin_ = std::move(origin); }
+    const Origin& origin() const { return origin_; }
     void result(const Report& report);
     void failure(const Failure& failure);
-    // Text that belongs on stdout as it is (the library's connection lines,
-    // session echo); in JSON mode it goes into a report instead.
+    // A command that failed part way: what it got (the report's lines on
+    // stdout, or its fields in the failure's JSON object) and the failure.
+    void partial(const Report& report, const Failure& failure);
+    // A text result (help, version): as it is, or in JSON mode as an object
+    // {"command":..., "text":...}.
+    void text(const std::string& command, const std::string& text);
+    // Text that belongs on stdout as it is (session echo); in JSON mode it
+    // is left out.
     void plain(const std::string& text);
-    // Ends a line left open on stdout, so the next output starts afresh.
-    void freshLine();
-    // Someone else left the current stdout line open.
-    void lineLeftOpen() { lineOpen_ = true; }
+    // A note of the command on stderr that stdout does not carry (text mode
+    // only): "dravo spi get: note: ...".
+    void note(const std::string& command, const std::string& text);
+
+    // A write to stdout failed (a full disk): reported once on stderr; from
+    // then on every command exits 1.
+    bool writeFailed() const { return writeFailed_; }
 
 private:
+    void write(const std::string& text);
+    void writeJson(const std::string& command, bool ok, const Json& fields);
+    std::string prefix(const std::string& command) const;
+    void writeFailure(const Failure& failure);
+
     bool json_;
     Origin origin_;
-    bool lineOpen_ = false;
+    bool writeFailed_ = false;
 };
 
 // 0x.. with the given number of hex digits.

@@ -17,7 +17,7 @@ Action parsePortGet(Words& words) {
         const std::optional<std::uint8_t> value = board.readPort(port);
         if (!value)
             return ctx.fail(kBoardFailure,
-                            "Dravo_ReadPort failed reading port " + hex(port, 4), kBoardHint);
+                            "Dravo_ReadPort failed reading port " + hex(port, 4), ctx.boardHint());
         Report report(ctx.command());
         report.set("port", static_cast<long long>(port))
             .set("value", static_cast<long long>(*value))
@@ -37,7 +37,7 @@ Action parsePortSet(Words& words) {
         if (!board.writePort(port, value))
             return ctx.fail(kBoardFailure,
                             "Dravo_WritePort failed writing " + hex(value, 2) + " to port " + hex(port, 4),
-                            kBoardHint);
+                            ctx.boardHint());
         Report report(ctx.command());
         report.set("port", static_cast<long long>(port)).set("value", static_cast<long long>(value));
         ctx.out.result(report);

@@ -19,9 +19,11 @@ void trimRight(std::string& line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
 }
 
-template <class T>
-std::vector<std::string> table(std::uint16_t addressWord, std::uint16_t first,
-                               const std::vector<T>& values, bool words) {
+}  // namespace
+
+std::vector<std::string> registerTable(std::uint16_t addressWord, std::uint16_t first,
+                                       const std::vector<std::optional<std::uint16_t>>& values,
+                                       bool words) {
     const unsigned perRow = words ? 8 : 16;
     const unsigned last = first + static_cast<unsigned>(values.size()) - 1;
     std::vector<std::string> lines;
@@ -42,7 +44,13 @@ std::vector<std::string> table(std::uint16_t addressWord, std::uint16_t first,
                 ascii += ' ';
                 continue;
             }
-            const unsigned value = values[reg - first];
+            const std::optional<std::uint16_t>& read = values[reg - first];
+            if (!read) {  // the read failed, as i2cdump shows it
+                line += words ? " XXXX" : " XX";
+                ascii += 'X';
+                continue;
+            }
+            const unsigned value = *read;
             std::snprintf(cell, sizeof cell, words ? " %04x" : " %02x", value);
             line += cell;
             ascii += value >= 0x20 && value < 0x7F ? static_cast<char>(value) : '.';
@@ -52,18 +60,6 @@ std::vector<std::string> table(std::uint16_t addressWord, std::uint16_t first,
         lines.push_back(line);
     }
     return lines;
-}
-
-}  // namespace
-
-std::vector<std::string> byteTable(std::uint16_t addressWord, std::uint16_t first,
-                                   const std::vector<std::uint8_t>& values) {
-    return table(addressWord, first, values, false);
-}
-
-std::vector<std::string> wordTable(std::uint16_t addressWord, std::uint16_t first,
-                                   const std::vector<std::uint16_t>& values) {
-    return table(addressWord, first, values, true);
 }
 
 }  // namespace dravo

@@ -1,10 +1,15 @@
 #include "session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+#include <system_error>
+#include <filesystem>
 
 #include "command_table.h"
 #include "console.h"
+#include "interrupt.h"
 #include "map_commands.h"
 #include "terminal_input.h"
 
@@ -24,15 +29,22 @@ bool isQuit(const std::vector<std::string>& words) {
     return words.size() == 1 && (words[0] == "quit" || words[0] == "exit");
 }
 
+void reportUsage(Context& ctx, const CommandError& error) {
+    ctx.out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage, error.word});
+}
+
 // Parses one line for the session; nullopt after reporting a usage error.
 std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
     try {
-        if (line.words[0] == "run") throw CommandError("run", "a session cannot run another session", "");
-        return parseCommand(line.words, &ctx.registerMap);
+        if (line.text.find('\0') != std::string::npos)
+            throw CommandError("", "the line holds a NUL byte", "");
+        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap);
+        if (parsed.name == "run") throw CommandError("run", "a session cannot run another session", "");
+        return parsed;
     } catch (const CommandError& error) {
-        ctx.out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage});
+        reportUsage(ctx, error);
     } catch (const UsageError& error) {
-        ctx.out.failure(Failure{"", kUsageError, error.what(), "", ""});
+        ctx.out.failure(Failure{"", kUsageError, error.what(), "", "", ""});
     }
     return std::nullopt;
 }
@@ -41,7 +53,7 @@ std::optional<std::vector<std::string>> wordsOf(Context& ctx, const std::string&
     try {
         return splitLine(text);
     } catch (const UsageError& error) {
-        ctx.out.failure(Failure{"", kUsageError, error.what(), "", ""});
+        ctx.out.failure(Failure{"", kUsageError, error.what(), "", "", ""});
         return std::nullopt;
     }
 }
@@ -50,12 +62,16 @@ void echo(Context& ctx, const SessionOptions& options, const std::string& text) 
     if (options.echo) ctx.out.plain(std::string(kPrompt) + text + "\n");
 }
 
-void reportStop(Context& ctx, const std::string& source, unsigned line) {
-    ctx.out.freshLine();
-    std::fprintf(stderr, "dravo run: stopped at %s line %u (-k keeps going)\n", source.c_str(), line);
+void reportStop(const std::string& source, unsigned line, ExitCode code) {
+    std::fflush(stdout);
+    if (code == kInterrupted)
+        std::fprintf(stderr, "dravo run: interrupted at %s line %u\n", source.c_str(), line);
+    else
+        std::fprintf(stderr, "dravo run: stopped at %s line %u (-k keeps going)\n", source.c_str(), line);
     std::fflush(stderr);
 }
 
+// One line without its line end; false at the end of the file.
 bool readLine(std::FILE* file, std::string& line) {
     line.clear();
     int c;
@@ -64,56 +80,91 @@ bool readLine(std::FILE* file, std::string& line) {
     return c != EOF || !line.empty();
 }
 
-ExitCode runFile(Context& ctx, const SessionOptions& options) {
-    std::FILE* file = std::fopen(options.file.c_str(), "r");
-    if (file == nullptr) {
-        ctx.out.failure(Failure{"run", kUsageError, "cannot read the script " + options.file, "", ""});
-        return kUsageError;
-    }
-    std::vector<ScriptLine> lines;
-    std::string text;
-    unsigned number = 0;
-    bool wellFormed = true;
-    while (readLine(file, text)) {
-        ++number;
-        ctx.out.setOrigin({options.file, number});
-        const auto words = wordsOf(ctx, text);
-        if (!words) wellFormed = false;
-        else if (!words->empty()) {
-            lines.push_back({number, text, *words});
-            placeMapBesideScript(options.file, lines.back().words);
-        }
-    }
-    std::fclose(file);
+ExitCode refuseScript(Context& ctx, const std::string& why) {
+    ctx.out.setOrigin({});
+    ctx.out.failure(Failure{"run", kUsageError, why, "", "", ""});
+    return kUsageError;
+}
 
-    // Every line is checked before the first one runs.
+// The script's lines up to its quit, or nullopt (reported) if the file
+// cannot be read as a script.
+std::optional<std::vector<std::string>> readScript(Context& ctx, const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        refuseScript(ctx, "cannot read the script " + path + ": it is a directory");
+        return std::nullopt;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        refuseScript(ctx, "cannot read the script " + path + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    std::string text;
+    while (readLine(file, text)) {
+        if (text.find('\0') != std::string::npos) {
+            std::fclose(file);
+            refuseScript(ctx, path + " line " + std::to_string(lines.size() + 1) +
+                                  " holds a NUL byte: not a script");
+            return std::nullopt;
+        }
+        lines.push_back(text);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed) {
+        refuseScript(ctx, "cannot read the script " + path + ": " + std::strerror(readError));
+        return std::nullopt;
+    }
+    return lines;
+}
+
+ExitCode runFile(Context& ctx, const SessionOptions& options) {
+    const std::optional<std::vector<std::string>> text = readScript(ctx, options.file);
+    if (!text) return kUsageError;
+
+    // Every line up to quit is checked before the first one runs; what
+    // follows quit is neither checked nor run.
+    std::vector<ScriptLine> lines;
     std::vector<ParsedCommand> commands;
-    for (const ScriptLine& line : lines) {
-        ctx.out.setOrigin({options.file, line.number});
-        if (isQuit(line.words)) {
-            commands.push_back({"quit", nullptr});
+    bool wellFormed = true;
+    for (unsigned number = 1; number <= text->size(); ++number) {
+        ctx.out.setOrigin({options.file, number});
+        const std::string& line = (*text)[number - 1];
+        auto words = wordsOf(ctx, line);
+        if (!words) {
+            wellFormed = false;
             continue;
         }
-        std::optional<ParsedCommand> parsed = parseLine(ctx, line);
-        if (!parsed) wellFormed = false;
-        else commands.push_back(std::move(*parsed));
+        if (words->empty()) continue;
+        if (isQuit(*words)) break;
+        placeMapBesideScript(options.file, *words);
+        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words});
+        if (!parsed) {
+            wellFormed = false;
+            continue;
+        }
+        lines.push_back({number, line, *words});
+        commands.push_back(std::move(*parsed));
     }
     if (!wellFormed) {
         ctx.out.setOrigin({});
+        std::fflush(stdout);
         std::fprintf(stderr, "dravo run: %s not run: nothing was sent\n", options.file.c_str());
         return kUsageError;
     }
 
     ExitCode worst = kSuccess;
     for (size_t i = 0; i < commands.size(); ++i) {
-        if (!commands[i].action) break;  // quit
         ctx.out.setOrigin({options.file, lines[i].number});
         echo(ctx, options, lines[i].text);
         const ExitCode code = runCommand(ctx, commands[i]);
         if (code == kSuccess) continue;
         if (code > worst) worst = code;
-        if (!options.keepGoing) {
-            reportStop(ctx, options.file, lines[i].number);
+        // Ctrl-C and a full disk end the script; -k goes on after failures.
+        if (!options.keepGoing || code == kInterrupted || ctx.out.writeFailed()) {
+            reportStop(options.file, lines[i].number, code);
             return code;
         }
     }
@@ -125,7 +176,12 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
     std::string text;
     unsigned number = 0;
     const std::string source = terminal ? "" : "stdin";
-    while (terminal ? readTerminalLine(kPrompt, text) : readLine(stdin, text)) {
+    for (;;) {
+        clearInterrupt();
+        const LineStatus status = terminal ? readTerminalLine(kPrompt, text)
+                                           : (readLine(stdin, text) ? LineStatus::kLine : LineStatus::kEnd);
+        if (status == LineStatus::kEnd) break;
+        if (status == LineStatus::kCancelled) continue;  // Ctrl-C at the prompt: a fresh line
         ++number;
         ctx.out.setOrigin({source, number});
         ExitCode code = kUsageError;
@@ -135,10 +191,14 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
             if (!terminal) echo(ctx, options, text);
             if (auto parsed = parseLine(ctx, {number, text, *words})) code = runCommand(ctx, *parsed);
         }
-        if (code == kSuccess || terminal) continue;
+        if (code == kSuccess) continue;
+        if (ctx.out.writeFailed()) return kBoardFailure;
+        // At a terminal the user sees each failure and goes on; Ctrl-C there
+        // stops the command and returns to the prompt.
+        if (terminal) continue;
         if (code > worst) worst = code;
-        if (!options.keepGoing) {
-            reportStop(ctx, source, number);
+        if (!options.keepGoing || code == kInterrupted) {
+            reportStop(source, number, code);
             return code;
         }
     }
@@ -175,6 +235,7 @@ std::vector<std::string> splitLine(const std::string& line) {
 }
 
 ExitCode runSession(Context& ctx, const SessionOptions& options) {
+    ctx.setInSession(true);
     if (!options.file.empty() && options.file != "-") return runFile(ctx, options);
     return runStream(ctx, options, standardInputIsTerminal());
 }

@@ -1,7 +1,12 @@
 // run, help, echo: sessions and the tool's own help.
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 #include "command_table.h"
+#include "interrupt.h"
 #include "session.h"
 
 namespace dravo {
@@ -24,9 +29,44 @@ Action parseHelp(Words& words) {
     for (size_t i = 0; i < words.count(); ++i) name += (i ? " " : "") + words.at(i);
     const std::string text = name.empty() ? overviewText() : helpText(name);
     if (text.empty()) throw UsageError("no command '" + name + "' (see 'dravo help')");
-    return [text](Context&) {
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
+    return [text](Context& ctx) {
+        ctx.out.text("help", text);
+        return kSuccess;
+    };
+}
+
+// "250ms", "2s", "1.5s": at most an hour.
+std::chrono::milliseconds parseDuration(const std::string& text) {
+    size_t digitsEnd = 0;
+    while (digitsEnd < text.size() && (std::isdigit(static_cast<unsigned char>(text[digitsEnd])) || text[digitsEnd] == '.'))
+        ++digitsEnd;
+    const std::string number = text.substr(0, digitsEnd);
+    const std::string unit = text.substr(digitsEnd);
+    const bool wellFormed = !number.empty() && number.find('.') == number.rfind('.') && number != "." &&
+                            (unit == "ms" || unit == "s");
+    if (!wellFormed)
+        throw UsageError("DURATION is not a duration: '" + text + "' (a number and ms or s: 250ms, 2s)");
+    const double value = std::strtod(number.c_str(), nullptr) * (unit == "s" ? 1000.0 : 1.0);
+    if (value > 3600.0 * 1000.0)
+        throw UsageError("DURATION out of range: " + text + " (must be 0 to 3600s)");
+    return std::chrono::milliseconds(static_cast<long long>(value + 0.5));
+}
+
+Action parseSleep(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({"DURATION"}, 1);
+    const std::chrono::milliseconds duration = parseDuration(words.at(0));
+    return [duration](Context& ctx) {
+        // In small steps, so that Ctrl-C ends it soon.
+        const auto end = std::chrono::steady_clock::now() + duration;
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            if (interruptRequested()) return ctx.fail(kInterrupted, "interrupted");
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                end - now, std::chrono::milliseconds(20)));
+        }
+        Report report(ctx.command());
+        report.set("milliseconds", duration.count());
+        ctx.out.result(report);
         return kSuccess;
     };
 }
@@ -68,10 +108,16 @@ std::vector<CommandSpec> sessionCommands() {
          "\n"
          "example: dravo help dump\n",
          parseHelp},
+        {"sleep", "sleep DURATION", "wait, e.g. 250ms or 2s (for scripts)",
+         "Waits DURATION before the next line: a number and ms or s (250ms, 2s,\n"
+         "1.5s), at most 3600s. Ctrl-C ends the wait.\n"
+         "\n"
+         "session example: sleep 250ms\n",
+         parseSleep},
         {"echo", "echo [TEXT...]", "print TEXT (for scripts)",
          "Prints its words, for notes in a session's output.\n"
          "\n"
-         "example: echo checking the SPI registers\n",
+         "session example: echo checking the SPI registers\n",
          parseEcho},
     };
 }

@@ -18,7 +18,7 @@ Action parseSpiSend(Words& words) {
         breldravo::Connection& board = ctx.board();
         if (!board.writeSpi(dword))
             return ctx.fail(kBoardFailure,
-                            "Dravo_Write_SPI_DWORD failed sending " + hex(dword, 8), kBoardHint);
+                            "Dravo_Write_SPI_DWORD failed sending " + hex(dword, 8), ctx.boardHint());
         Report report(ctx.command());
         report.set("dword", static_cast<long long>(dword));
         ctx.out.result(report);
@@ -39,14 +39,11 @@ Action parseSpiGet(Words& words) {
             .set("ambiguous", reading.ambiguous())
             .line(hex(reading.value, 8));
         ctx.out.result(report);
-        if (reading.ambiguous()) {
-            // The library's failure result is 1 as well: say so, do not guess.
-            std::fprintf(stderr,
-                         "dravo spi get: note: 1 is also the library's failure result, so register "
-                         "%s reads 1 or the read failed\n",
-                         hex(reg, 3).c_str());
-            std::fflush(stderr);
-        }
+        // The library's failure result is 1 as well: say so, do not guess
+        // (in JSON, "ambiguous" says it).
+        if (reading.ambiguous())
+            ctx.out.note(ctx.command(), "1 is also the library's failure result, so register " + hex(reg, 3) +
+                                            " reads 1 or the read failed");
         return kSuccess;
     };
 }

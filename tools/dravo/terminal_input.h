@@ -1,13 +1,16 @@
 // Reading a session from the terminal: a prompt and, where the build has a
-// line-editing library, editing and history. One implementation is built.
+// line-editing library, editing, Tab completion of command names and a
+// history kept between sessions. One implementation is built.
 #pragma once
 
 #include <string>
 
 namespace dravo {
 
-// Shows the prompt and reads one line (without its line end); false at the
-// end of input.
-bool readTerminalLine(const char* prompt, std::string& line);
+enum class LineStatus { kLine, kCancelled, kEnd };
+
+// Shows the prompt and reads one line (without its line end): kCancelled
+// when Ctrl-C dropped the line, kEnd at the end of input.
+LineStatus readTerminalLine(const char* prompt, std::string& line);
 
 }  // namespace dravo

@@ -18,9 +18,10 @@ const std::map<std::string, std::string> kNoBoard = {{"BRELDRAVO_SIM_BOARD", "ab
 TEST(NoBoard, OpenFailsWithTheLibraryLineEndedAndAHint) {
     const ToolRun run = runTool({{"get", "0x10"}, kNoBoard, ""});
     EXPECT_EQ(run.exitCode, 1);
-    // The library's line has no line end; the tool ends it.
-    EXPECT_EQ(run.out, "Failed to open () = 259\n");
+    // The library's line goes to stderr; it has no line end, the tool ends it.
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
+              "Failed to open () = 259\n"
               "dravo get: no board opened (Dravo_OpenUsbDevice failed); the library said: Failed to "
               "open () = 259\n"
               "hint: check that the board is plugged in and powered and that its driver is installed "
@@ -39,7 +40,8 @@ TEST(NoBoard, QuietStillNamesWhatTheLibrarySaid) {
 TEST(NoBoard, TheNextOutputOfASessionStartsOnAFreshLine) {
     const ToolRun run = runTool({{"run", "-k"}, kNoBoard, "open\necho next\n"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "Failed to open () = 259\nnext\n");
+    EXPECT_EQ(run.out, "next\n");
+    EXPECT_THAT(run.err, StartsWith("Failed to open () = 259\nstdin:1: open: no board opened"));
 }
 
 TEST(RefusingTarget, NamesTheCallTheRegistersAndTheAddress) {
@@ -47,9 +49,10 @@ TEST(RefusingTarget, NamesTheCallTheRegistersAndTheAddress) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "dravo get: Dravo_ReadI2C failed reading 2 byte registers from 0x0010 of I2C target 0xa050\n"
+              "dravo get: Dravo_ReadI2C failed reading byte register 0x0010 of I2C target 0xa050\n"
               "hint: check that an I2C target answers at device address 0x50 behind hardware address "
-              "0xa0 (choose others with 'dravo address' or -a)\n");
+              "0xa0 (choose others with -a DEV and --hw HW before the command; 'dravo detect' lists "
+              "the targets)\n");
     // The library stops at the first refused request.
     EXPECT_THAT(run.exchanges,
                 ElementsAre("VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> failed (error 31)"));
@@ -96,12 +99,14 @@ TEST(FailingExchange, PortAndSpiWritesReportTheirCall) {
 TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
     const ToolRun failed = runTool({{"-q", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
     const ToolRun one = runTool({{"-q", "run"}, {}, "spi send 0x00010050\nspi get 5\n"});
+    const std::string note =
+        "spi get: note: 1 is also the library's failure result, so register 0x005 reads 1 or the read "
+        "failed\n";
+    EXPECT_EQ(failed.err, "dravo " + note);
+    EXPECT_EQ(one.err, "stdin:2: " + note);
     for (const ToolRun* run : {&failed, &one}) {
         EXPECT_EQ(run->exitCode, 0);
         EXPECT_EQ(run->out, "0x00000001\n");
-        EXPECT_EQ(run->err,
-                  "dravo spi get: note: 1 is also the library's failure result, so register 0x005 "
-                  "reads 1 or the read failed\n");
     }
     EXPECT_THAT(failed.exchanges.back(), EndsWith("-> failed (error 31)"));
     EXPECT_THAT(one.exchanges.back(), EndsWith("-> ok [01 00 00 00]"));

@@ -65,7 +65,8 @@ TEST(Json, FailuresAreObjectsTooAndTheLibraryLineStaysOffStdout) {
               "(Dravo_OpenUsbDevice failed); the library said: Failed to open () = 259\",\"hint\":\"check "
               "that the board is plugged in and powered and that its driver is installed (see 'dravo "
               "install --help')\"}\n");
-    EXPECT_THAT(noBoard.err, StartsWith("dravo spi get: no board opened"));
+    // Stdout says it all; nothing human on stderr.
+    EXPECT_EQ(noBoard.err, "");
 
     const ToolRun usage = runTool({{"--json", "get", "0x10000"}, {}, ""});
     EXPECT_EQ(usage.exitCode, 2);

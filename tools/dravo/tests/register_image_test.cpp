@@ -12,11 +12,12 @@ namespace {
 
 TEST(RegisterImage, AByteDumpReplaysAsTheSameRegisters) {
     ScratchDir dir;
-    // A bench session's dump, connection lines included, as a user saves it.
+    // A bench session's dump, connection lines included, as a user saves it
+    // with 2>&1.
     const ToolRun bench = runTool({{"run"}, {}, "set 0x0e 0x41 0x7e 0x00 0xff 0x20\ndump 0x08 0x2f\n"});
     ASSERT_EQ(bench.exitCode, 0) << bench.err;
-    ASSERT_THAT(bench.out, HasSubstr("DeviceName = ("));
-    const std::string image = dir.write("bench.txt", bench.out);
+    ASSERT_THAT(bench.err, HasSubstr("DeviceName = ("));
+    const std::string image = dir.write("bench.txt", bench.err + bench.out);
 
     const ToolRun replay = runTool({{"-q", "dump", "0x08", "0x2f"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
     EXPECT_EQ(replay.exitCode, 0) << replay.err;

@@ -68,8 +68,8 @@ TEST(Session, AFailingLineStopsTheScriptWithItsNumber) {
                                          "port set 2 2\n");
     const ToolRun run = runTool({{"-q", "run", script}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, StartsWith(script + ":3: get: Dravo_ReadI2C failed reading 1 byte register "
-                                             "from 0x0010 of I2C target 0xa050\n"));
+    EXPECT_THAT(run.err, StartsWith(script + ":3: get: Dravo_ReadI2C failed reading byte register "
+                                             "0x0010 of I2C target 0xa050\n"));
     EXPECT_THAT(run.err, HasSubstr("dravo run: stopped at " + script + " line 3 (-k keeps going)\n"));
     // Line 4 was not sent.
     ASSERT_EQ(run.exchanges.size(), 2u);
@@ -131,14 +131,18 @@ TEST(Session, NoPromptWhenStandardInputIsNotATerminal) {
 TEST(Session, TheDemoScriptRunsCleanly) {
     const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, {}, ""});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "");
+    // Stderr holds only the library's two connection lines of the open.
+    const std::vector<std::string> err = linesOf(run.err);
+    ASSERT_EQ(err.size(), 2u) << run.err;
+    EXPECT_THAT(err[0], StartsWith("Attempting to open "));
+    EXPECT_THAT(err[1], StartsWith("DeviceName = ("));
     EXPECT_THAT(run.out, HasSubstr("0030: 44 72 61 76 6f"));
 }
 
 TEST(Session, AMissingScriptIsAUsageError) {
     const ToolRun run = runTool({{"run", "/nonexistent/steps.dravo"}, {}, ""});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "dravo run: cannot read the script /nonexistent/steps.dravo\n");
+    EXPECT_EQ(run.err, "dravo run: cannot read the script /nonexistent/steps.dravo: No such file or directory\n");
     EXPECT_TRUE(run.sentNothing());
 }
 

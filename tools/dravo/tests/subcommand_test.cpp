@@ -57,8 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"get", "16"}, "0x41\n", {"VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [41]"}},
         Case{{"get", "-w", "0x20", "2"},
              "0x1234 0xbeef\n",
+             // One library call a word, each with its word setup.
              {"VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=1 -> ok [00]",
               "VR_I2C_READ_WORD value=0xa003 index=0x0020 read-back=2 -> ok [34 12]",
+              "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=1 -> ok [00]",
               "VR_I2C_READ_WORD value=0xa003 index=0x0021 read-back=2 -> ok [ef be]"}},
         Case{{"set", "0x10", "0x55", "7"},
              "",
@@ -105,15 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
              {"VR_SPI_READ_DWORD value=0xfffe index=0x0000 read-back=4 -> ok [00 00 00 00]"}},
         Case{{"echo", "bring-up", "done"}, "bring-up done\n", {}}));
 
-TEST(Open, ShowsTheLibraryLinesThenThePathAndClosesAtExit) {
+// Stdout carries results only: the library's lines go to stderr.
+TEST(Open, ShowsTheLibraryLinesOnStderrThenThePathAndClosesAtExit) {
     const ToolRun run = runTool({{"open"}, {}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 3u) << run.out;
+    const std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
     ASSERT_THAT(lines[0], StartsWith("Attempting to open \\\\?\\usb#"));
     const std::string path = lines[0].substr(std::string("Attempting to open ").size());
     EXPECT_EQ(lines[1], "DeviceName = (" + path + ")");
-    EXPECT_EQ(lines[2], "opened " + path);
+    EXPECT_EQ(run.out, "opened " + path + "\n");
     EXPECT_THAT(run.trace, ElementsAre("open " + path + " -> ok", "close -> ok"));
 }
 
@@ -149,9 +152,12 @@ TEST(Dump, PrintsWordRegistersEightARow) {
               "0018:                                    0000\n"
               "0020: 1234 beef 0000 0000 0000 0000 0000 0000\n"
               "0028: 0000\n");
-    // One word setup, then one request a word.
-    ASSERT_EQ(run.exchanges.size(), 1u + 10u);
-    EXPECT_THAT(run.exchanges[0], StartsWith("VR_I2C_WORD_SETUP"));
+    // One library call a word: its word setup, then its read.
+    ASSERT_EQ(run.exchanges.size(), 2u * 10u);
+    for (size_t i = 0; i < run.exchanges.size(); i += 2) {
+        EXPECT_THAT(run.exchanges[i], StartsWith("VR_I2C_WORD_SETUP"));
+        EXPECT_THAT(run.exchanges[i + 1], StartsWith("VR_I2C_READ_WORD"));
+    }
 }
 
 TEST(Dump, WithoutArgumentsCoversTheFirst256Registers) {

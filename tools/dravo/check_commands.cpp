@@ -1,0 +1,157 @@
+// expect (verify) and detect: checking registers against what they should
+// hold, and finding the I2C targets behind the hardware address.
+#include "command.h"
+#include "interrupt.h"
+#include "register_io.h"
+
+namespace dravo {
+
+namespace {
+
+const Field kFirstDevice{"FIRST", 0, 0xFF, true};
+
+struct Expectation {
+    std::uint16_t reg;
+    bool wide;
+    std::uint16_t value;
+    std::optional<std::uint16_t> mask;
+};
+
+ExitCode runExpect(Context& ctx, const Expectation& e) {
+    const int digits = e.wide ? 4 : 2;
+    const std::optional<std::uint16_t> read = readRegister(ctx.board(), e.reg, e.wide);
+    if (!read)
+        return ctx.fail(kBoardFailure,
+                        std::string(e.wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") + " failed reading " +
+                            (e.wide ? "word" : "byte") + " register " + hex(e.reg, 4) + " of I2C target " +
+                            hex(ctx.addressWord(), 4),
+                        ctx.targetHint());
+    const std::uint16_t mask = e.mask.value_or(e.wide ? 0xFFFF : 0xFF);
+    const bool matches = (*read & mask) == (e.value & mask);
+    const std::string underMask = e.mask ? " under mask " + hex(*e.mask, digits) : "";
+    Report report(ctx.command());
+    report.set("address_word", ctx.addressWord())
+        .set("register", e.reg)
+        .set("width", e.wide ? 16 : 8)
+        .set("value", *read)
+        .set("expected", e.value)
+        .set("mask", mask)
+        .set("matches", matches);
+    if (!matches)
+        return ctx.failWith(report, kBoardFailure,
+                            "register " + hex(e.reg, 4) + ": read " + hex(*read, digits) + ", expected " +
+                                hex(e.value, digits) + underMask);
+    report.line("register " + hex(e.reg, 4) + ": read " + hex(*read, digits) + " as expected" + underMask);
+    ctx.out.result(report);
+    return kSuccess;
+}
+
+Action parseExpect(Words& words) {
+    Expectation e{};
+    e.wide = words.takeFlag("-w", "--word");
+    words.rejectOtherFlags();
+    words.expect({"REG", "VALUE"}, 3);
+    e.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
+    const Field value{"VALUE", 0, e.wide ? 0xFFFFu : 0xFFu, true};
+    const Field mask{"MASK", 0, e.wide ? 0xFFFFu : 0xFFu, true};
+    e.value = static_cast<std::uint16_t>(parseNumber(value, words.at(1)));
+    if (words.count() > 2) e.mask = static_cast<std::uint16_t>(parseNumber(mask, words.at(2)));
+    return [e](Context& ctx) { return runExpect(ctx, e); };
+}
+
+// i2cdetect's table: 16 device addresses a row, "--" where none answered.
+std::vector<std::string> detectTable(unsigned first, unsigned last, const std::vector<bool>& answered) {
+    std::vector<std::string> lines = {"     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f"};
+    for (unsigned row = first & ~0xFu; row <= last; row += 16) {
+        char cell[16];
+        std::snprintf(cell, sizeof cell, "%02x:", row);
+        std::string line = cell;
+        for (unsigned device = row; device < row + 16; ++device) {
+            if (device < first || device > last || device - first >= answered.size()) {
+                line += "   ";
+            } else if (answered[device - first]) {
+                std::snprintf(cell, sizeof cell, " %02x", device);
+                line += cell;
+            } else {
+                line += " --";
+            }
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Action parseDetect(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({}, 2);
+    const unsigned first = words.count() > 0 ? static_cast<unsigned>(parseNumber(kFirstDevice, words.at(0))) : 0x03;
+    const unsigned last = words.count() > 1
+                              ? static_cast<unsigned>(parseNumber({"LAST", first, 0xFF, true}, words.at(1)))
+                              : std::max(first, 0x77u);
+    return [first, last](Context& ctx) {
+        // One byte read of register 0 at each device address; the chosen
+        // address is put back afterwards.
+        const Context::Addresses chosen = ctx.addresses();
+        std::vector<bool> answered;
+        Json found = Json::array();
+        bool stopped = false;
+        for (unsigned device = first; device <= last; ++device) {
+            if (interruptRequested()) {
+                stopped = true;
+                break;
+            }
+            ctx.chooseAddress(static_cast<std::uint8_t>(device), std::nullopt);
+            answered.push_back(readRegister(ctx.board(), 0, false).has_value());
+            if (answered.back()) found.push_back(device);
+        }
+        ctx.restoreAddresses(chosen);
+        Report report(ctx.command());
+        report.set("hw_address", ctx.hwAddress()).set("first", first).set("last", last).set("found", found);
+        report.line("I2C targets behind hardware address " + hex(ctx.hwAddress(), 2) + ", device addresses " +
+                    hex(first, 2) + " to " + hex(last, 2) + ":");
+        for (std::string& line : detectTable(first, last, answered)) report.line(std::move(line));
+        if (stopped)
+            return ctx.failWith(report, kInterrupted,
+                                "interrupted after " + std::to_string(answered.size()) + " of " +
+                                    std::to_string(last - first + 1) + " device addresses");
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+const char kExpectHelp[] =
+    "Reads register REG of the I2C target and compares it with VALUE, in the bits\n"
+    "set in MASK if given. A mismatch is a failure (exit 1) naming what was read;\n"
+    "in a script it stops the run unless 'run -k', whose exit code is the worst.\n"
+    "\n"
+    "  -w     a 16-bit word register\n"
+    "  REG    0 to 0xffff\n"
+    "  VALUE  0 to 0xff (0xffff with -w)\n"
+    "  MASK   the bits compared (default all)\n"
+    "\n"
+    "example: dravo expect 0x10 0x40 0xf0\n";
+
+}  // namespace
+
+std::vector<CommandSpec> checkCommands() {
+    return {
+        {"expect", "expect [-w] REG VALUE [MASK]", "check that a register holds VALUE", kExpectHelp,
+         parseExpect, kNeedsBoard},
+        {"verify", "verify [-w] REG VALUE [MASK]", "the same as expect", kExpectHelp, parseExpect,
+         kNeedsBoard},
+        {"detect", "detect [FIRST [LAST]]", "list the I2C targets that answer, as i2cdetect",
+         "Reads register 0 of each device address FIRST to LAST (one byte read each)\n"
+         "behind the current hardware address and prints i2cdetect's table: the\n"
+         "address where a target answered, -- where none did. The chosen device\n"
+         "address stays as it was.\n"
+         "\n"
+         "  FIRST  0 to 0xff (default 0x03)\n"
+         "  LAST   FIRST to 0xff (default 0x77)\n"
+         "\n"
+         "example: dravo detect\n",
+         parseDetect, kNeedsBoard},
+    };
+}
+
+}  // namespace dravo

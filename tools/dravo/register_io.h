@@ -1,0 +1,37 @@
+// Register runs done one library call per register. A library run stops at
+// its first failed request without saying which item failed; one call per
+// register sends the same exchanges for bytes and tells exactly which
+// register failed, so nothing read is lost and no register is read twice
+// (reading clears some registers). A word call sends the word setup first,
+// so one call per word costs one setup request per word.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "BrelDravo.hpp"
+
+namespace dravo {
+
+struct RegisterRun {
+    // values[i] is register first + i: its value, or nullopt where the read
+    // failed. Shorter than asked when stopped early.
+    std::vector<std::optional<std::uint16_t>> values;
+    std::vector<std::uint16_t> failed;  // the registers whose call failed
+    bool interrupted = false;           // Ctrl-C stopped the run
+};
+
+enum class AtFailure { kStop, kGoOn };
+
+// Reads count registers from first on (16-bit ones if wide).
+RegisterRun readRegisters(breldravo::Connection& board, std::uint16_t first, std::size_t count,
+                          bool wide, AtFailure atFailure);
+// One register; nullopt if the call failed.
+std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg, bool wide);
+bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide, std::uint16_t value);
+
+// "0x0010, 0x0012 to 0x0014": the registers, runs of neighbours joined.
+std::string registerRanges(const std::vector<std::uint16_t>& registers);
+
+}  // namespace dravo
