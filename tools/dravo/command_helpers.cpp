@@ -16,6 +16,9 @@ std::uint64_t parseCount(const std::string& text, std::uint64_t first, const cha
     } catch (const UsageError& error) {
         if (room == 0x10000 || std::string(error.what()).find("out of range") == std::string::npos) throw;
         // The range depends on where the run starts; say so.
+        if (room == 1)
+            throw UsageError("COUNT out of range: " + text + " (" + firstName + " " + hex(first, 4) +
+                             " is the last one, so COUNT can only be 1)");
         std::string message = error.what();
         message.insert(message.size() - 1, ", from " + std::string(firstName) + " " + hex(first, 4) + " up to 0xffff");
         throw UsageError(message);

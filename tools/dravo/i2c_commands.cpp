@@ -68,11 +68,10 @@ Action parseGet(Words& words) {
         const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(first),
                                               static_cast<std::size_t>(count), wide, AtFailure::kStop);
         Report report = transferReport(ctx, first, wide);
+        // The values up to the failed one (null in JSON), which ends the run.
         const std::size_t good = run.failed.empty() ? run.values.size() : run.values.size() - 1;
-        RegisterRun read = run;
-        read.values.resize(good);
-        report.set("values", jsonValues(read));
-        const std::string text = hexValues(read, wide);
+        report.set("values", jsonValues(run));
+        const std::string text = hexValues(run, wide);
         if (!text.empty()) report.line(text);
         if (!run.failed.empty()) {
             report.set("failed", run.failed);

@@ -71,6 +71,13 @@ Action parseSleep(Words& words) {
     };
 }
 
+// quit and exit: the session ends before they would run.
+Action parseQuit(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({}, 0);
+    return [](Context&) { return kSuccess; };
+}
+
 Action parseEcho(Words& words) {
     words.rejectOtherFlags();
     std::string text;
@@ -114,6 +121,17 @@ std::vector<CommandSpec> sessionCommands() {
          "\n"
          "session example: sleep 250ms\n",
          parseSleep},
+        {"quit", "quit", "end the session (also: exit)",
+         "Ends the session; the lines after it in a script are neither checked nor\n"
+         "run. exit does the same.\n"
+         "\n"
+         "session example: quit\n",
+         parseQuit},
+        {"exit", "exit", "end the session (as quit)",
+         "Ends the session, as quit does.\n"
+         "\n"
+         "session example: exit\n",
+         parseQuit},
         {"echo", "echo [TEXT...]", "print TEXT (for scripts)",
          "Prints its words, for notes in a session's output.\n"
          "\n"

@@ -1,6 +1,7 @@
 #include "tool_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,7 +63,7 @@ bool ToolRun::sentNothing() const {
 ToolRun runTool(const ToolInput& input) {
     ScratchDir dir;
     const std::string inPath = dir.write("stdin", input.stdinText);
-    const std::string outPath = dir.path() + "/stdout";
+    const std::string outPath = input.stdoutPath.empty() ? dir.path() + "/stdout" : input.stdoutPath;
     const std::string errPath = dir.path() + "/stderr";
     const std::string tracePath = dir.path() + "/trace";
 
@@ -92,11 +93,15 @@ ToolRun runTool(const ToolInput& input) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " DRAVO_PATH);
 
+    if (input.interruptAfterMs >= 0) {
+        usleep(static_cast<useconds_t>(input.interruptAfterMs) * 1000);
+        kill(pid, SIGINT);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readFile(outPath);
+    if (input.stdoutPath.empty()) run.out = readFile(outPath);
     run.err = readFile(errPath);
     for (const std::string& line : linesOf(readFile(tracePath))) {
         if (line == "# BrelDravo simulator trace") continue;
