@@ -2,6 +2,7 @@
 #include "map_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -18,10 +19,16 @@ bool isOption(const std::string& word) {
     return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
 }
 
-// Options of these commands that take the next word as their value.
+// Single-letter flags run together: "-wr".
+bool isBundle(const std::string& word) {
+    return word.size() > 2 && word[0] == '-' && word[1] != '-' &&
+           std::all_of(word.begin() + 1, word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Options that take the next word as their value: set's mask ("-m V", or a
+// bundle with m: "-rm V").
 bool takesValue(const std::string& option) {
-    return option == "-m" || option == "--mask" || option == "-a" || option == "--address" ||
-           option == "--hw";
+    return option == "-m" || option == "--mask" || (isBundle(option) && option.find('m') != std::string::npos);
 }
 
 // Where the REG argument is: the first word that is neither an option nor
@@ -35,10 +42,21 @@ size_t registerPlace(const std::vector<std::string>& args) {
     return args.size();
 }
 
+// The option (or its letter in a bundle) is given before any "--".
 bool hasOption(const std::vector<std::string>& args, const char* shortName, const char* longName) {
     for (const std::string& word : args) {
         if (word == "--") return false;
         if (word == shortName || word == longName) return true;
+        if (isBundle(word) && word.find(shortName[1]) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// set's -m in any of its forms: "-m V", "-mV", "--mask V", "--mask=V", "-rm V".
+bool givesMask(const std::vector<std::string>& args) {
+    for (const std::string& word : args) {
+        if (word == "--") return false;
+        if (word.compare(0, 2, "-m") == 0 || word.compare(0, 6, "--mask") == 0 || takesValue(word)) return true;
     }
     return false;
 }
@@ -127,7 +145,7 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
             throw UsageError("get reads whole registers: 'get " + reg.name + "' (or 'expect " + fieldName +
                              " VALUE' to check the field)");
         if (setting) checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
-        if (hasOption(args, "-m", "--mask"))
+        if (givesMask(args))
             throw UsageError("a field is its own mask: -m goes with register numbers");
         if (values.empty()) throw UsageError("missing VALUE");
         if (values.size() > 1)

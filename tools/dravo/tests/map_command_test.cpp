@@ -43,6 +43,58 @@ TEST(MapCommand, NamesStandForTheirRegistersAndWidths) {
     EXPECT_THAT(set.exchanges, ElementsAre("VR_I2C_WRITE_BYTE value=0xa05a index=0x0007 read-back=1 -> ok [00]"));
 }
 
+TEST(MapCommand, SettingAFieldChangesOnlyItsBits) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", kMap);
+    // CTRL holds 0x10: MODE 1. Setting MODE to 2 reads it and writes 0x20.
+    const ToolRun run = runTool({{"-q", "--map", map, "set", "CTRL.MODE", "2"}, kImage, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]",
+                                           "VR_I2C_WRITE_BYTE value=0xa020 index=0x0007 read-back=1 -> ok [00]"));
+    const ToolRun en = runTool({{"-q", "--map", map, "run"}, kImage, "set CTRL.EN 1\nget CTRL\nset CFG.RATE 0xf\nget CFG\n"});
+    EXPECT_EQ(en.exitCode, 0) << en.err;
+    EXPECT_EQ(en.out, "0x11\n0x000f\n");
+
+    const ToolRun mask = runTool({{"--map", map, "set", "-m0x30", "CTRL.MODE", "2"}, kImage, ""});
+    EXPECT_EQ(mask.exitCode, 2);
+    EXPECT_THAT(mask.err, StartsWith("dravo set: a field is its own mask: -m goes with register numbers\n"));
+    EXPECT_TRUE(mask.sentNothing());
+}
+
+TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", kMap);
+    const ToolRun match = runTool({{"-q", "--map", map, "expect", "CTRL.MODE", "1"}, kImage, ""});
+    EXPECT_EQ(match.exitCode, 0) << match.err;
+    EXPECT_EQ(match.out, "register 0x0007: read 0x10 as expected under mask 0x30\n");
+    const ToolRun differs = runTool({{"-q", "--map", map, "verify", "CTRL.MODE", "2"}, kImage, ""});
+    EXPECT_EQ(differs.exitCode, 1);
+    EXPECT_THAT(differs.err, StartsWith("dravo verify: register 0x0007: read 0x10, expected 0x20 under mask 0x30\n"));
+    // A word register's field, and a whole register with its own mask.
+    const ToolRun word = runTool({{"-q", "--map", map, "run"}, kImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
+    EXPECT_EQ(word.exitCode, 0) << word.err;
+    ASSERT_FALSE(word.exchanges.empty());
+    EXPECT_THAT(word.exchanges[0], StartsWith("VR_I2C_WORD_SETUP"));
+
+    const ToolRun twoMasks = runTool({{"--map", map, "expect", "CTRL.MODE", "1", "0xff"}, kImage, ""});
+    EXPECT_EQ(twoMasks.exitCode, 2);
+    EXPECT_THAT(twoMasks.err, StartsWith("dravo expect: unexpected argument '0xff' (a field takes one VALUE; "
+                                         "CTRL.MODE is bits 5:4)\n"));
+}
+
+TEST(MapCommand, AFieldOfAWriteOnlyRegisterCannotBeSetAlone) {
+    ScratchDir dir;
+    const std::string map = dir.write("cmd.map", "CMD 0x08 byte wo\nCMD.GO 0\n");
+    const ToolRun field = runTool({{"--map", map, "set", "CMD.GO", "1"}, {}, ""});
+    EXPECT_EQ(field.exitCode, 2);
+    EXPECT_THAT(field.err, StartsWith("dravo set: register CMD is write-only in the map: setting CMD.GO reads it "
+                                      "first; set the whole register\n"));
+    EXPECT_TRUE(field.sentNothing());
+    const ToolRun whole = runTool({{"-q", "--map", map, "set", "CMD", "1"}, {}, ""});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_THAT(whole.exchanges, ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
+}
+
 TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
