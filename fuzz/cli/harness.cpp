@@ -5,18 +5,35 @@
 // (exit 2) sent nothing to the board, and its first message names where the
 // mistake is (the command line, the script's line, the map's line); a
 // session on standard input stops at a refused line having sent only what
-// the lines before it sent.
+// the lines before it sent; with --json every stdout line is one JSON
+// object. A sleep is cut short by a Ctrl-C (SIGINT) at its first pause,
+// which also drives the interrupt path; exit 130 is allowed only then.
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "interrupt.h"
 #include "sim/simulator.h"
 #include "tool.h"
+
+// Ctrl-C wherever dravo would wait: its only pauses are sleep's, so none
+// outlasts a fuzz run.
+bool ctrlCPressed = false;
+
+extern "C" int nanosleep(const struct timespec*, struct timespec*) {
+    ctrlCPressed = true;
+    std::raise(SIGINT);
+    return 0;
+}
 
 namespace {
 
@@ -116,6 +133,8 @@ Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinT
     Streams& s = streams();
     sim::reset();
     if (failingExchange != 0) sim::failExchange(failingExchange);
+    ctrlCPressed = false;
+    dravo::clearInterrupt();
     s.begin(stdinText);
     const int code = dravo::run(args);
     auto [out, err] = s.end();
@@ -142,9 +161,23 @@ std::string describe(const std::vector<std::string>& args, const Outcome& o) {
            " sent\n--- stdout\n" + o.out + "--- stderr\n" + o.err;
 }
 
-void checkCommon(const std::vector<std::string>& args, const Outcome& o) {
-    if (o.exitCode < 0 || o.exitCode > 2) violation("exit code not 0, 1 or 2", describe(args, o));
-    if (o.exitCode == 2 && o.err.empty()) violation("refused without a message", describe(args, o));
+void checkCommon(const std::vector<std::string>& args, const Outcome& o, bool json) {
+    const bool allowed = (o.exitCode >= 0 && o.exitCode <= 2) || (o.exitCode == 130 && ctrlCPressed);
+    if (!allowed) violation("exit code not 0, 1 or 2 (or 130 after Ctrl-C)", describe(args, o));
+    if (o.exitCode == 2 && o.err.empty() && !json) violation("refused without a message", describe(args, o));
+    if (!json) return;
+    size_t start = 0;
+    while (start < o.out.size()) {
+        const size_t end = o.out.find('\n', start);
+        if (end == std::string::npos) violation("--json output not ended by a line end", describe(args, o));
+        const std::string line = o.out.substr(start, end - start);
+        const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+        if (value.is_discarded() || !value.is_object())
+            violation("--json output line is not one JSON object: " + line, describe(args, o));
+        start = end + 1;
+    }
+    if (o.exitCode == 2 && o.out.find("\"ok\":false") == std::string::npos)
+        violation("--json refusal without a failure object", describe(args, o));
 }
 
 // Options a session input starts with, chosen by a byte.
@@ -174,11 +207,12 @@ std::vector<std::string> splitWords(const std::string& text) {
 void commandLine(const std::string& body, unsigned failing) {
     const std::vector<std::string> args = splitWords(body);
     const Outcome o = runDravo(args, "", failing);
-    checkCommon(args, o);
+    const bool json = !args.empty() && args[0] == "--json";
+    checkCommon(args, o, json);
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
     const std::string line = firstLine(o.err);
-    if (!startsWith(line, "dravo") && !startsWith(line, "usage: dravo"))
+    if (!json && !startsWith(line, "dravo") && !startsWith(line, "usage: dravo"))
         violation("a refused command line without a dravo message first", describe(args, o));
 }
 
@@ -193,9 +227,11 @@ void scriptFile(const std::string& script, const std::string* mapText, std::uint
     for (const std::string& a : sessionOptions(options, true)) args.push_back(a);
     args.push_back(s.script);
     const Outcome o = runDravo(args, "", failing);
-    checkCommon(args, o);
+    const bool json = (options & 1) != 0;
+    checkCommon(args, o, json);
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused script sent to the board", describe(args, o));
+    if (json) return;  // the failure objects carry the line
     const std::string line = firstLine(o.err);
     // The script's line, or the map file (a map with no register has no line to name).
     if (!namesLine(line, s.script) && !startsWith(line, "dravo: " + s.map + ":") &&
@@ -206,17 +242,23 @@ void scriptFile(const std::string& script, const std::string* mapText, std::uint
 void standardInput(const std::string& text, std::uint8_t options, unsigned failing) {
     const std::vector<std::string> args = sessionOptions(options, false);
     const Outcome o = runDravo(args, text, failing);
-    checkCommon(args, o);
-    if (o.exitCode != 2) return;
-    const std::string line = firstLine(o.err);
-    // "stdin:N: ..." names the refused line; everything before it ran.
-    if (!namesLine(line, "stdin")) {
-        // A refusal of the stdin session itself comes before any line.
-        if (!startsWith(line, "dravo")) violation("a refused stdin line without its number", describe(args, o));
+    const bool json = (options & 1) != 0;
+    checkCommon(args, o, json);
+    if (o.exitCode != 2 || json) return;
+    // "dravo run: stopped at stdin line N" after "stdin:N: ..." naming the
+    // refused line; everything before it ran. (The library's connection
+    // lines may come first on stderr.)
+    const std::string stop = "dravo run: stopped at stdin line ";
+    const size_t at = o.err.find(stop);
+    if (at == std::string::npos) {
+        // A refusal of the session itself, before any line.
+        if (!startsWith(firstLine(o.err), "dravo")) violation("a refused stdin session without a message", describe(args, o));
         if (o.sent != 0) violation("a refused session sent to the board", describe(args, o));
         return;
     }
-    const unsigned refused = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 10));
+    const unsigned refused = static_cast<unsigned>(std::strtoul(o.err.c_str() + at + stop.size(), nullptr, 10));
+    if (o.err.find("stdin:" + std::to_string(refused) + ": ") == std::string::npos)
+        violation("a refused stdin line without its number", describe(args, o));
     // The same session cut before the refused line sends the same.
     std::string before;
     size_t pos = 0;
