@@ -72,13 +72,51 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"install", "--force", "--loader", "/kit"}, "dravo install: --force and --loader do not go together"},
         Case{{"install", std::string(491, 'd')},
              "dravo install: DIR is 491 characters long (at most 490, so that DIR\\Driver\\BrelDravo.inf fits 511)"},
-        Case{{"--frob", "get", "0"}, "dravo: unknown option --frob (see 'dravo --help')"}));
+        Case{{"--frob", "get", "0"}, "dravo: unknown option --frob (see 'dravo --help')"},
+        // An option of the whole invocation after the command names its value.
+        Case{{"get", "1", "-a", "0x50"}, "dravo get: option -a goes before the command: dravo -a DEV get ..."},
+        Case{{"get", "1", "--hw=0xa2"}, "dravo get: option --hw goes before the command: dravo --hw HW get ..."},
+        // The last register leaves room for one.
+        Case{{"get", "0xffff", "2"},
+             "dravo get: COUNT out of range: 2 (REG 0xffff is the last one, so COUNT can only be 1)"},
+        // Bundled short options: each letter is checked.
+        Case{{"-qz", "get", "0"}, "dravo: unknown option -z in -qz (see 'dravo --help')"},
+        Case{{"-qa", "0x100", "get", "0"}, "dravo: --address out of range: 0x100 (must be 0 to 0xff)"},
+        Case{{"-q", "-a"}, "dravo: missing the value of -a"},
+        Case{{"set", "-m"}, "dravo set: missing the value of -m"},
+        Case{{"set", "-m", "0x100", "0x10", "1"}, "dravo set: MASK out of range: 0x100 (must be 0 to 0xff)"},
+        Case{{"expect", "0x10"}, "dravo expect: missing VALUE"},
+        Case{{"detect", "0x20", "0x10"}, "dravo detect: LAST out of range: 0x10 (must be 0x20 to 0xff)"},
+        Case{{"quit", "now"}, "dravo quit: unexpected argument 'now'"}));
 
 TEST(UsageErrorOfCommand, UnknownCommandPointsToTheOverview) {
     const ToolRun run = runTool({{"frob"}, {}, ""});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "dravo: unknown command 'frob' (see 'dravo --help')\n");
     EXPECT_TRUE(run.sentNothing());
+}
+
+TEST(Conventions, BundledOptionsAndTheEndOfOptions) {
+    // -qa 0x50, -qa0x50 and -q -a 0x50 are the same.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-qa", "0x50", "get", "0"}, {"-qa0x50", "get", "0"}, {"-q", "--address=0x50", "get", "0"}}) {
+        const ToolRun run = runTool({args, {}, ""});
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_EQ(run.err.find("dravo get: Dravo_ReadI2C failed reading byte register 0x0000 of I2C target 0xa050"),
+                  0u)
+            << args[0] << run.err;
+    }
+    // After --, a word that looks like an option is an argument.
+    const ToolRun echo = runTool({{"-q", "--", "echo", "--", "-x", "-1"}, {}, ""});
+    EXPECT_EQ(echo.exitCode, 0) << echo.err;
+    EXPECT_EQ(echo.out, "-x -1\n");
+    const ToolRun bundled = runTool({{"-q", "run", "-kx"}, {}, "frob\necho on\n"});
+    EXPECT_EQ(bundled.exitCode, 2);
+    EXPECT_EQ(bundled.out, "dravo> frob\ndravo> echo on\non\n");
+    const ToolRun version = runTool({{"-V"}, {}, ""});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, runTool({{"--version"}, {}, ""}).out);
+    EXPECT_THAT(version.out, ::testing::StartsWith("dravo "));
 }
 
 }  // namespace

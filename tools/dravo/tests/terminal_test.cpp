@@ -1,0 +1,164 @@
+// dravo at a terminal (a pseudo-terminal here): Ctrl-C drops the line being
+// typed or stops the running command and the session goes on; Tab completes
+// command names; the history is kept in a file between sessions.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tool_process.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// dravo -q run on a pseudo-terminal, typed at like a user would.
+class Terminal {
+public:
+    Terminal(const std::string& history, const std::string& trace) {
+        pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            setenv("DRAVO_HISTORY", history.c_str(), 1);
+            setenv("BRELDRAVO_SIM_TRACE", trace.c_str(), 1);
+            unsetenv("BRELDRAVO_SIM_IMAGE");
+            unsetenv("BRELDRAVO_SIM_FAIL_EXCHANGE");
+            execl(DRAVO_PATH, "dravo", "-q", "run", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Terminal() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    bool started() const { return pid_ > 0; }
+
+    void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
+    void interrupt() { kill(pid_, SIGINT); }
+
+    // Everything shown until text appears (or 5 s pass).
+    std::string waitFor(const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (shown_.find(text, from_) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char chunk[4096];
+            const ssize_t n = read(fd_, chunk, sizeof chunk);
+            if (n <= 0) break;
+            shown_.append(chunk, static_cast<size_t>(n));
+        }
+        const size_t at = shown_.find(text, from_);
+        const std::string part = shown_.substr(from_, at == std::string::npos ? std::string::npos : at + text.size() - from_);
+        if (at != std::string::npos) from_ = at + text.size();
+        return part;
+    }
+
+    int exitCode() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool exited_ = false;
+    std::string shown_;
+    size_t from_ = 0;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Terminal, CtrlCDropsTheLineAndKeepsTheSession) {
+    ScratchDir dir;
+    Terminal t(dir.path() + "/history", dir.path() + "/trace");
+    ASSERT_TRUE(t.started());
+    t.waitFor("dravo> ");
+    t.type("address 0x50\n");
+    t.waitFor("dravo> ");
+    t.type("set 0x10 1");
+    t.waitFor("set 0x10 1");
+    t.interrupt();
+    t.waitFor("dravo> ");
+    t.type("echo alive\n");
+    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("alive"));
+    t.type("quit\n");
+    EXPECT_EQ(t.exitCode(), 0);
+    // The dropped line sent nothing.
+    EXPECT_THAT(readFile(dir.path() + "/trace"), Not(HasSubstr("exchange")));
+}
+
+TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
+    ScratchDir dir;
+    Terminal t(dir.path() + "/history", dir.path() + "/trace");
+    ASSERT_TRUE(t.started());
+    t.waitFor("dravo> ");
+    t.type("address 0x50\n");
+    t.waitFor("dravo> ");
+    t.type("dump -w 0 0xffff\n");
+    t.waitFor("dump -w 0 0xffff");
+    usleep(200 * 1000);
+    t.interrupt();
+    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("dravo dump: Dravo_ReadI2CWord failed reading "));
+    t.type("hwaddr\n");
+    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("sent hardware address 0xa0"));
+    t.type("get 0\n");
+    t.waitFor("dravo> ");
+    t.type("quit\n");
+    EXPECT_EQ(t.exitCode(), 0);
+    // The session, its open board and its address outlived the Ctrl-C.
+    const std::string trace = readFile(dir.path() + "/trace");
+    EXPECT_THAT(trace, HasSubstr("VR_I2C_READ_BYTE value=0xa050 index=0x0000"));
+    size_t opens = 0;
+    for (size_t at = trace.find("\nopen "); at != std::string::npos; at = trace.find("\nopen ", at + 1)) ++opens;
+    EXPECT_EQ(opens, 1u);
+}
+
+TEST(Terminal, TabCompletesCommandNamesAndTheHistoryOutlivesTheSession) {
+    ScratchDir dir;
+    const std::string history = dir.path() + "/history";
+    {
+        Terminal t(history, dir.path() + "/trace");
+        ASSERT_TRUE(t.started());
+        t.waitFor("dravo> ");
+        t.type("ech\t");  // completes to "echo "
+        t.type("first\n");
+        EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("first"));
+        t.type("buffer to\t");  // the second word of a group
+        t.type("0x40 1\n");
+        t.waitFor("dravo> ");
+        t.type("quit\n");
+        EXPECT_EQ(t.exitCode(), 0);
+    }
+    EXPECT_THAT(readFile(dir.path() + "/trace"),
+                HasSubstr("VR_I2C_WRITE_FROM_BUFFER value=0xa003 index=0x4001"));
+    EXPECT_THAT(readFile(history), HasSubstr("first"));
+
+    Terminal again(history, dir.path() + "/trace2");
+    ASSERT_TRUE(again.started());
+    again.waitFor("dravo> ");
+    again.type("\x1b[A\x1b[A\x1b[A\n");  // up past quit and the buffer line: "echo first"
+    EXPECT_THAT(again.waitFor("dravo> "), HasSubstr("first"));
+    again.type("quit\n");
+    EXPECT_EQ(again.exitCode(), 0);
+}
+
+}  // namespace
