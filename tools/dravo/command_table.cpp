@@ -152,6 +152,7 @@ std::string overviewText() {
         "  -q, --quiet         hide the library's connection lines\n"
         "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
         "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
+        "  --map FILE          register map: names for REG (see 'dravo map --help')\n"
         "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
         "  --version           the tool's version\n"
         "\n"
