@@ -14,9 +14,8 @@ add_compile_options(-Wa,-mbig-obj)
 set(not_the_dll "$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,BrelDravo>>")
 add_compile_options("$<${not_the_dll}:-O0>" "$<${not_the_dll}:-g0>")
 
-# GoogleTest and GoogleMock compiled from Debian's sources. Not through their
-# own CMake files: those name their main library GTest::gtest_main, the name
-# under which the suites here must get the test host's main instead.
+# GoogleTest and GoogleMock compiled from Debian's sources with the cross
+# compiler: one library, under the names the native build finds them by.
 set(gtest_dir ${BRELDRAVO_GOOGLETEST_SOURCE}/googletest)
 set(gmock_dir ${BRELDRAVO_GOOGLETEST_SOURCE}/googlemock)
 add_library(BrelDravoGoogleTest STATIC ${gtest_dir}/src/gtest-all.cc ${gmock_dir}/src/gmock-all.cc)
@@ -25,8 +24,8 @@ target_include_directories(BrelDravoGoogleTest
   PRIVATE ${gtest_dir} ${gmock_dir})
 add_library(GTest::gtest ALIAS BrelDravoGoogleTest)
 add_library(GTest::gmock ALIAS BrelDravoGoogleTest)
-# GTest::gtest_main is the test host of sim/windows: the shipped DLL on the
-# simulator. Tests of the DLL on the system's own services link this main.
+# GoogleTest's own main, for the tests of the DLL on the system's own
+# services (the suites on the simulated board get BrelDravoTestMain).
 add_library(BrelDravoGoogleTestMain STATIC ${gtest_dir}/src/gtest_main.cc)
 target_link_libraries(BrelDravoGoogleTestMain PUBLIC BrelDravoGoogleTest)
 
@@ -46,15 +45,3 @@ add_test(NAME wine_server_stop
   COMMAND ${CMAKE_COMMAND} -E env ${BRELDRAVO_WINE_ENV} sh -c "wineserver -k || true")
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
-
-# Stands in for GoogleTest's module: one test per executable, in Wine. Of
-# the module's options it takes PROPERTIES, for that one test.
-#
-# One at a time: Wine's tmpfile(), on which the tests' stdout capture rests,
-# deletes the name it picked before opening it, so processes running
-# together can pick the same file and one of them gets none.
-function(gtest_discover_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE ${arg_PROPERTIES})
-endfunction()

@@ -27,6 +27,18 @@
 #  define BRELDRAVO_CALL
 #endif
 
+/* --- Limits -------------------------------------------------------------- */
+
+/* The longest path, in characters, that the driver installs hand on: the
+ * Driver folder (baseDir "\Driver") and the INF path (that folder, "\", the
+ * INF's name). A longer one is refused: nothing is installed and the install
+ * error box shows "Error 206". */
+#define BRELDRAVO_MAX_PATH 511
+
+/* A scan of the board's class (the open, Dravo_Install) gives up after this
+ * many member indexes in a row fail with an error other than end of list. */
+#define BRELDRAVO_MAX_FAILING_INDEXES 256
+
 #ifdef __cplusplus
 /* A class without members; nothing in the library uses it. */
 class BRELDRAVO_API CBrelDravo {

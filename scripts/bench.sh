@@ -10,10 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${BENCH_BUILD:-build/bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELDRAVO_BENCH=ON \
-  -DBRELDRAVO_TESTS=OFF ${BENCH_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+source scripts/bench-build.sh
 
 echo "## Machine"
 echo
@@ -26,4 +23,4 @@ echo "## Timed (median of ${BENCH_REPETITIONS:-5})"
 echo
 echo "## Instructions (callgrind)"
 echo
-BENCH_SKIP_BUILD=1 BENCH_BUILD="$build" bash scripts/callgrind.sh
+BENCH_BUILD="$build" bash scripts/callgrind.sh

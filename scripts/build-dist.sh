@@ -2,26 +2,16 @@
 # Cross-builds BrelDravo.dll for 32-bit (win32) and 64-bit (win64) Windows
 # hosts, debug and release, with mingw-w64, and puts each with its
 # module-definition file, MinGW import library and header into
-# dist/<win32|win64>/<debug|release>/. The build trees (build/<arch>-<config>)
-# also hold the tests that scripts/test-windows.sh runs on these same files.
+# dist/<win32|win64>/<debug|release>/. Builds the DLL alone; the same trees
+# (build/<arch>-<config>) hold the tests that scripts/test-windows.sh builds
+# and runs on these same files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
-
-for arch in win32 win64; do
-  case $arch in
-    win32) toolchain=cmake/mingw-i686.cmake ;;
-    win64) toolchain=cmake/mingw-x86_64.cmake ;;
-  esac
-  for config in debug release; do
-    tree=build/$arch-$config
-    cmake -S . -B "$tree" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE="${config^}" \
-      -DBRELDRAVO_WINE_PREFIX="$PWD/build/wine-prefix" >/dev/null
-    cmake --build "$tree" -j "$jobs"
-    rm -rf "dist/$arch/$config"
-    cmake --install "$tree" --prefix "dist/$arch/$config" >/dev/null
-  done
+for tree in win32-debug win32-release win64-debug win64-release; do
+  cmake --preset "$tree" >/dev/null
+  cmake --build --preset "$tree" --target BrelDravo
+  dist=dist/${tree%-*}/${tree#*-}
+  rm -rf "$dist"
+  cmake --install "build/$tree" --prefix "$dist" >/dev/null
 done

@@ -4,16 +4,11 @@
 # Stable where timings are noisy. For the open, "outside the platform" leaves
 # out the instructions inside platform calls (the simulator's bookkeeping),
 # keeping the library's own (and the benchmark's thin wrappers around those
-# calls). Builds build/bench unless BENCH_SKIP_BUILD=1; prints Markdown tables.
+# calls). Builds build/bench (scripts/bench-build.sh); prints Markdown tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${BENCH_BUILD:-build/bench}
-if [ "${BENCH_SKIP_BUILD:-}" != 1 ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRELDRAVO_BENCH=ON \
-    -DBRELDRAVO_TESTS=OFF ${BENCH_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
-fi
+source scripts/bench-build.sh
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

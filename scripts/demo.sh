@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --native
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target dravo >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release --target dravo >/dev/null
 
 trace=build/demo-trace.txt
 rm -f "$trace"

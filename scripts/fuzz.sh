@@ -23,10 +23,7 @@ cd "$(dirname "$0")/.."
 
 build=build/fuzz
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DBRELDRAVO_FUZZ=ON -DBRELDRAVO_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --workflow --preset fuzz >/dev/null
 mkdir -p "$build/corpus-new" "$build/cli-new" "$build/finds"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

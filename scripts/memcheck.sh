@@ -2,21 +2,11 @@
 # Runs the whole native test suite under Valgrind memcheck: any memory error
 # or leak (definite, indirect or possible) fails the test it occurs in.
 # Memory still reachable at exit (the simulator's state, GoogleTest's) is not
-# a leak. Logs: build/memcheck/Testing/Temporary/MemoryChecker.*.log
+# a leak. Valgrind's options are in the memcheck test preset.
+# Logs: build/memcheck/Testing/Temporary/MemoryChecker.*.log
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/memcheck
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$(nproc)"
-
-options=(
-  --error-exitcode=99
-  --leak-check=full
-  --show-leak-kinds=definite,indirect,possible
-  --errors-for-leak-kinds=definite,indirect,possible
-  --num-callers=30
-)
-ctest --test-dir "$build" -T memcheck -j "$(nproc)" --output-on-failure \
-  --overwrite MemoryCheckCommand="$(command -v valgrind)" \
-  --overwrite MemoryCheckCommandOptions="${options[*]}"
+cmake --workflow --preset memcheck
+# With -T, ctest takes the tree from --test-dir, not from the preset.
+ctest --preset memcheck --test-dir build/memcheck -T memcheck -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

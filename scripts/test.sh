@@ -1,30 +1,42 @@
 #!/usr/bin/env bash
-# Builds the library, the simulator and the tests in the debug, release and
-# sanitizer configurations and runs every test; then the Windows DLLs under
-# Wine, the fuzz corpus and a bounded fuzzing run, memcheck, and a brief
-# benchmark run.
+# Runs every test stage in order, or the one named:
+#   bash scripts/test.sh [STAGE]
+# A stage is one line below: its name and the command that runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# ctest runs a tree's tests in parallel unless told otherwise.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-build_and_test() {
-  local dir=$1; shift
-  cmake -S . -B "build/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "build/$dir" -j "$jobs"
-  ctest --test-dir "build/$dir" -j "$jobs" --output-on-failure
+names=()
+commands=()
+stage() { names+=("$1"); commands+=("$2"); }
+
+# The library, the simulator and the tests: debug, release, sanitizers.
+stage native 'for preset in debug release sanitize; do cmake --workflow --preset "$preset"; done'
+# The four Windows DLLs, cross-built into dist/ and tested under Wine.
+stage windows 'bash scripts/test-windows.sh'
+# The fuzz corpus replayed, then a bounded fuzzing run.
+stage fuzz 'bash scripts/fuzz.sh ci'
+# The native suites under Valgrind memcheck.
+stage memcheck 'bash scripts/memcheck.sh'
+# The benchmarks built and run once, briefly, so they keep working.
+stage bench 'BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.001 >/dev/null'
+
+run() {
+  echo "=== stage $1"
+  bash -euo pipefail -c "$2"
 }
 
-build_and_test debug -DCMAKE_BUILD_TYPE=Debug
-build_and_test release -DCMAKE_BUILD_TYPE=Release
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DBRELDRAVO_SANITIZE=ON
-
-# The Windows DLLs, cross-built into dist/ and tested under Wine.
-bash scripts/test-windows.sh
-
-# Fuzzing: corpus replay and a bounded run; the test suite under memcheck;
-# the benchmarks built and run once, briefly, so they keep working.
-bash scripts/fuzz.sh ci
-bash scripts/memcheck.sh
-BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.001 >/dev/null
+if [ $# -eq 0 ]; then
+  for i in "${!names[@]}"; do run "${names[$i]}" "${commands[$i]}"; done
+  exit 0
+fi
+for i in "${!names[@]}"; do
+  if [ "${names[$i]}" = "$1" ]; then
+    run "${names[$i]}" "${commands[$i]}"
+    exit 0
+  fi
+done
+echo "usage: $0 [$(IFS='|'; echo "${names[*]}")]" >&2
+exit 2

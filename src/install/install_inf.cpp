@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BrelDravo.h"
 #include "platform.h"
 
 namespace {
 
-constexpr size_t kPathBufferSize = 512;  // at most 511 characters and the NUL
+constexpr size_t kPathBufferSize = BRELDRAVO_MAX_PATH + 1;  // the path and its NUL
 
 void showInstallError(DWORD lastError) {
     char string[kPathBufferSize];

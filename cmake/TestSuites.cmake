@@ -1,0 +1,46 @@
+# The test suites: GoogleTest executables registered with CTest.
+#
+#   breldravo_add_test_suite(<name> SOURCES <file>... [LIBRARIES <target>...]
+#                            [MAIN <target>] [PROPERTIES <property> <value>...])
+#
+# MAIN is the target that brings main(), BrelDravoTestMain unless given;
+# PROPERTIES go to the suite's tests. Natively each GoogleTest case is a test
+# of its own. On Windows the executable is one test run under Wine (starting
+# a Wine process costs more than a whole suite), one at a time: Wine's
+# tmpfile(), on which the tests' stdout capture rests, deletes the name it
+# picked before opening it, so processes running together can pick the same
+# file and one of them gets none.
+
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsTests.cmake)
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# The main of the suites that run on the simulated board: GoogleTest's own
+# natively; on Windows the test host of sim/windows, which loads the shipped
+# DLL and points its imports of the platform's calls at the simulator.
+add_library(BrelDravoTestMain INTERFACE)
+if(WIN32)
+  target_link_libraries(BrelDravoTestMain INTERFACE BrelDravoSimHost)
+else()
+  target_link_libraries(BrelDravoTestMain INTERFACE GTest::gtest_main)
+endif()
+
+function(breldravo_add_test_suite name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAIN" "SOURCES;LIBRARIES;PROPERTIES")
+  if(NOT arg_MAIN)
+    set(arg_MAIN BrelDravoTestMain)
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} ${arg_MAIN})
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE ${arg_PROPERTIES})
+  elseif(arg_PROPERTIES)
+    gtest_discover_tests(${name} PROPERTIES ${arg_PROPERTIES})
+  else()
+    gtest_discover_tests(${name})
+  endif()
+endfunction()
