@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the library and dravo, and runs the demo
-# session (tools/dravo/demo.dravo) on the simulated board.
+# session (tools/dravo/demo.dravo) on the simulated board, whose two I2C
+# targets start from tools/dravo/example-image.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,8 @@ trace=build/demo-trace.txt
 rm -f "$trace"
 echo "dravo on the simulated board, running tools/dravo/demo.dravo:"
 echo
-BRELDRAVO_SIM_TRACE="$trace" build/release/tools/dravo/dravo run -x tools/dravo/demo.dravo
+BRELDRAVO_SIM_TRACE="$trace" BRELDRAVO_SIM_IMAGE=tools/dravo/example-image.txt \
+  build/release/tools/dravo/dravo run -x tools/dravo/demo.dravo
 echo
 echo "Every exchange the board saw ($(grep -c '^exchange' "$trace") of them) is in $trace, e.g.:"
 grep -m 3 '^exchange' "$trace"

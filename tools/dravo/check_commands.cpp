@@ -106,6 +106,7 @@ Action parseDetect(Words& words) {
             if (answered.back()) found.push_back(device);
         }
         ctx.restoreAddresses(chosen);
+        ctx.selectTargetAgain();
         Report report(ctx.command());
         report.set("hw_address", ctx.hwAddress()).set("first", first).set("last", last).set("found", found);
         report.line("I2C targets behind hardware address " + hex(ctx.hwAddress(), 2) + ", device addresses " +
@@ -126,7 +127,7 @@ const char kExpectHelp[] =
     "in a script it stops the run unless 'run -k', whose exit code is the worst.\n"
     "\n"
     "  -w     a 16-bit word register\n"
-    "  REG    0 to 0xffff\n"
+    "  REG    0 to 0xffff, or a NAME or NAME.FIELD of the register map (--map)\n"
     "  VALUE  0 to 0xff (0xffff with -w)\n"
     "  MASK   the bits compared (default all)\n"
     "\n"

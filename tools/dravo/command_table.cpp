@@ -1,6 +1,8 @@
 #include "command_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "map_commands.h"
 #include "options.h"
@@ -135,7 +137,11 @@ ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
     const bool ownAddress = command.device || command.hw;
     if (ownAddress) ctx.chooseAddress(command.device, command.hw);
     ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
-    if (ownAddress) ctx.restoreAddresses(before);
+    if (ownAddress) {
+        const std::uint16_t lineTarget = ctx.addressWord();
+        ctx.restoreAddresses(before);
+        if (command.needsBoard && ctx.addressWord() != lineTarget) ctx.selectTargetAgain();
+    }
     if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
     return code;
 }
@@ -147,26 +153,29 @@ std::string overviewText() {
         "Reads and writes the evaluation board through the BrelDravo library: I2C\n"
         "registers, ports, the board's word buffer, SPI, driver installation.\n"
         "\n"
-        "Options (before the command):\n"
+        "Options (before the command; short ones bundle: -qa 0x50; -- ends them):\n"
         "  --json              print each result as one JSON object a line\n"
-        "  -q, --quiet         hide the library's connection lines\n"
+        "  -q, --quiet         hide the library's connection lines (on stderr)\n"
         "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
         "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
         "  --map FILE          register map: names for REG (see 'dravo map --help')\n"
         "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
-        "  --version           the tool's version\n"
+        "  -V, --version       the tool's version\n"
+        "In a session, -a and --hw may start a line: they hold for that line.\n"
         "\n"
         "Commands:\n";
+    size_t width = 0;
+    for (const CommandSpec& command : commandTable()) width = std::max(width, std::strlen(command.synopsis));
     for (const CommandSpec& command : commandTable()) {
-        char line[256];
-        std::snprintf(line, sizeof line, "  %-32s %s\n", command.synopsis, command.summary);
-        text += line;
+        const std::string synopsis = command.synopsis;
+        text += "  " + synopsis + std::string(width - synopsis.size() + 1, ' ') + command.summary + "\n";
     }
     text +=
         "\n"
         "Numbers are decimal, or hex with 0x. A value outside its range is refused\n"
-        "before anything is sent. Exit codes: 0 success, 1 the board refused or is\n"
-        "not there, 2 usage error.\n";
+        "before anything is sent. Stdout holds results only. Exit codes: 0 success,\n"
+        "1 the board refused or is not there (or a result could not be written),\n"
+        "2 usage error, 130 stopped by Ctrl-C.\n";
     return text;
 }
 

@@ -89,6 +89,11 @@ void Context::restoreAddresses(const Addresses& addresses) {
     applyAddresses();
 }
 
+void Context::selectTargetAgain() {
+    if (connection_ && connection_->holdsBoard())
+        (void)connection_->writeI2CWords(0, breldravo::span<const std::uint16_t>());
+}
+
 void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
 
 ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
@@ -96,7 +101,7 @@ ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
 }
 
 ExitCode Context::failWith(const Report& report, ExitCode code, std::string message, std::string hint) {
-    out.partial(report, Failure{command_, code, std::move(message), std::move(hint), ""});
+    out.partial(report, Failure{command_, code, std::move(message), std::move(hint), "", ""});
     return code;
 }
 

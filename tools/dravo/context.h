@@ -54,6 +54,12 @@ public:
     };
     Addresses addresses() const { return {chosenHw_, deviceAddress_}; }
     void restoreAddresses(const Addresses& addresses);
+    // The simulated board (and a firmware like it) sends a byte write to the
+    // device address its last I2C read or word setup named, since a byte
+    // write carries none. After the tool itself named other targets (detect,
+    // a line's own -a), a word setup without words, which touches no
+    // register, names the chosen target again.
+    void selectTargetAgain();
 
     // Reports a failure of the current command; returns its exit code.
     ExitCode fail(ExitCode code, std::string message, std::string hint = "");

@@ -7,10 +7,9 @@ namespace dravo {
 
 namespace {
 
-// The library builds DIR\Driver\<inf> in 512 bytes (511 characters) and
-// refuses a longer path.
+// The library refuses a path DIR\Driver\<inf> longer than its limit.
 size_t longestDirectory(const char* infName) {
-    return 511 - std::strlen("\\Driver\\") - std::strlen(infName);
+    return BRELDRAVO_MAX_PATH - std::strlen("\\Driver\\") - std::strlen(infName);
 }
 
 Action parseInstall(Words& words) {
@@ -25,7 +24,7 @@ Action parseInstall(Words& words) {
     if (directory.size() > longestDirectory(inf))
         throw UsageError("DIR is " + std::to_string(directory.size()) + " characters long (at most " +
                          std::to_string(longestDirectory(inf)) + ", so that DIR\\Driver\\" + inf +
-                         " fits 511)");
+                         " fits " + std::to_string(BRELDRAVO_MAX_PATH) + ")");
     return [=](Context& ctx) {
         const std::string infPath = directory + "\\Driver\\" + inf;
         Report report(ctx.command());

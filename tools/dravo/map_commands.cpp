@@ -300,7 +300,7 @@ void placeMapBesideScript(const std::string& script, std::vector<std::string>& w
 
 std::vector<CommandSpec> mapCommands() {
     return {
-        {"map", "map FILE", "load a register map: names for get, set, expect, dump --map",
+        {"map", "map FILE", "load a register map (names for REG)",
          "Loads a register map, as --map FILE does: register names with their address,\n"
          "width and access, and their bit fields. Later commands take a NAME or\n"
          "NAME.FIELD where they take REG: get NAME, set NAME VALUE, set NAME.FIELD\n"
@@ -310,7 +310,7 @@ std::vector<CommandSpec> mapCommands() {
          "\n"
          "  FILE  the map; its format is in tools/dravo/README.md\n"
          "\n"
-         "example: map tools/dravo/example.map\n",
+         "session example: map tools/dravo/example.map\n",
          parseMap},
     };
 }

@@ -78,10 +78,25 @@ TEST(Detect, ShowsTheTwoTargetsOfTheExampleImageAsI2cdetectDoes) {
               "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
               "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
               "70: -- -- -- -- -- -- -- --\n");
-    // One byte read of register 0 at each address.
-    ASSERT_EQ(run.exchanges.size(), 0x77u - 0x03u + 1u);
+    // One byte read of register 0 at each address, then a word setup that
+    // names the chosen target again.
+    ASSERT_EQ(run.exchanges.size(), 0x77u - 0x03u + 2u);
     EXPECT_EQ(run.exchanges[0], "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]");
-    EXPECT_EQ(run.exchanges.back(), "VR_I2C_READ_BYTE value=0xa077 index=0x0000 read-back=1 -> failed (error 31)");
+    EXPECT_EQ(run.exchanges[0x77 - 0x03], "VR_I2C_READ_BYTE value=0xa077 index=0x0000 read-back=1 -> failed (error 31)");
+    EXPECT_EQ(run.exchanges.back(), "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []");
+}
+
+// A byte write goes to the target the board last selected; after detect (and
+// after a line's own -a) that is the chosen target again, not the last one
+// tried, so a write lands where the user meant it.
+TEST(Detect, LeavesByteWritesGoingToTheChosenTarget) {
+    const ToolRun run = runTool({{"-q", "run"}, exampleImage(),
+                                 "detect 0x50 0x50\nset 0x10 0x99\n-a 0x50 get 0\nset 0x11 0x98\n"
+                                 "get 0x10 2\n-a 0x50 get 0x10 2\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(linesOf(run.out), ::testing::ElementsAre(
+        "I2C targets behind hardware address 0xa0, device addresses 0x50 to 0x50:",
+        "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f", "50: 50", "0x45", "0x99 0x98", "0x00 0x00"));
 }
 
 TEST(Detect, GivesTheListInJsonAndKeepsTheChosenAddress) {

@@ -129,7 +129,7 @@ TEST(Session, NoPromptWhenStandardInputIsNotATerminal) {
 }
 
 TEST(Session, TheDemoScriptRunsCleanly) {
-    const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, {}, ""});
+    const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}}, ""});
     EXPECT_EQ(run.exitCode, 0);
     // Stderr holds only the library's two connection lines of the open.
     const std::vector<std::string> err = linesOf(run.err);
@@ -137,6 +137,8 @@ TEST(Session, TheDemoScriptRunsCleanly) {
     EXPECT_THAT(err[0], StartsWith("Attempting to open "));
     EXPECT_THAT(err[1], StartsWith("DeviceName = ("));
     EXPECT_THAT(run.out, HasSubstr("0030: 44 72 61 76 6f"));
+    EXPECT_THAT(run.out, HasSubstr("\n50: 50 -- "));  // detect shows the second target
+    EXPECT_THAT(run.out, HasSubstr("dravo> -a 0x50 get 0 6\n0x45 0x45 0x50 0x52 0x4f 0x4d\n"));
 }
 
 TEST(Session, AMissingScriptIsAUsageError) {
