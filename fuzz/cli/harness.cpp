@@ -91,6 +91,12 @@ public:
         realErr_ = stderr;
     }
 
+    // The scratch folder goes at exit (a crash leaves it for the record).
+    ~Streams() {
+        for (const std::string& file : {script, map, input_}) std::remove(file.c_str());
+        rmdir(folder_.c_str());
+    }
+
     std::string script;
     std::string map;
 
