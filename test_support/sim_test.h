@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "BrelDravo.h"
 #include "sim/simulator.h"
+#include "stdout_capture.h"
 
 // Fails the running test for every board handle or device-information set
 // still open and for every call that broke the platform's contract.
@@ -35,19 +35,4 @@ protected:
 
     // Opens the default board, swallowing its connection lines.
     static void openBoard();
-};
-
-// Captures what the process writes to standard output between construction
-// and text().
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    std::string text();  // ends the capture; everything written since construction
-
-private:
-    int savedFd_ = -1;
-    std::FILE* file_ = nullptr;
-    std::string text_;
-    bool done_ = false;
 };

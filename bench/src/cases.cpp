@@ -4,11 +4,19 @@
 #include <vector>
 
 #include "BrelDravo.h"
+#include "sim/protocol.h"
 #include "sim/simulator.h"
 
 namespace {
 
-constexpr DWORD kIoctlVendorRequest = 0x0022000C;
+using namespace protocol;
+
+// Read-back lengths as constants, so that the baseline looks nothing up.
+constexpr DWORD kReadByteReadBack = readBackLength(VR_I2C_READ_BYTE);
+constexpr DWORD kWriteByteReadBack = readBackLength(VR_I2C_WRITE_BYTE);
+constexpr DWORD kWordSetupReadBack = readBackLength(VR_I2C_WORD_SETUP);
+constexpr DWORD kReadWordReadBack = readBackLength(VR_I2C_READ_WORD);
+constexpr DWORD kBufferReadBack = readBackLength(VR_BUFFER_READ_WORD);
 constexpr int kFirstRegister = 0x10;
 constexpr uint16_t kAddressWord = 0xA003;  // after an open, with the load device address
 
@@ -29,7 +37,7 @@ inline bool exchange(HANDLE board, uint8_t request, uint16_t value, uint16_t ind
                      DWORD readBack) {
     Record record = {request, 0, value, index};
     DWORD nBytesRead = 0;
-    return DeviceIoControl(board, kIoctlVendorRequest, &record, sizeof record, inBuf, readBack,
+    return DeviceIoControl(board, IOCTL_VENDOR_REQUEST, &record, sizeof record, inBuf, readBack,
                            &nBytesRead, nullptr) != 0;
 }
 
@@ -71,8 +79,8 @@ bool runBaseline(Transfer transfer, int items, HANDLE board) {
     switch (transfer) {
     case Transfer::ReadI2C:
         for (int i = 0; i < items; ++i) {
-            if (!exchange(board, 0x92, kAddressWord, static_cast<uint16_t>(kFirstRegister + i),
-                          inBuf, 1))
+            if (!exchange(board, VR_I2C_READ_BYTE, kAddressWord,
+                          static_cast<uint16_t>(kFirstRegister + i), inBuf, kReadByteReadBack))
                 return false;
             bytes[i] = inBuf[0];
         }
@@ -80,23 +88,24 @@ bool runBaseline(Transfer transfer, int items, HANDLE board) {
     case Transfer::WriteI2C:
         for (int i = 0; i < items; ++i) {
             const uint16_t dataWord = static_cast<uint16_t>(0xA000 | bytes[i]);
-            if (!exchange(board, 0x93, dataWord, static_cast<uint16_t>(kFirstRegister + i), inBuf,
-                          1))
+            if (!exchange(board, VR_I2C_WRITE_BYTE, dataWord,
+                          static_cast<uint16_t>(kFirstRegister + i), inBuf, kWriteByteReadBack))
                 return false;
         }
         return true;
     case Transfer::ReadI2CWord:
-        if (!exchange(board, 0x9A, kAddressWord, 0, inBuf, 1)) return false;
+        if (!exchange(board, VR_I2C_WORD_SETUP, kAddressWord, 0, inBuf, kWordSetupReadBack)) return false;
         for (int i = 0; i < items; ++i) {
-            if (!exchange(board, 0x98, kAddressWord, static_cast<uint16_t>(kFirstRegister + i),
-                          inBuf, 2))
+            if (!exchange(board, VR_I2C_READ_WORD, kAddressWord,
+                          static_cast<uint16_t>(kFirstRegister + i), inBuf, kReadWordReadBack))
                 return false;
             words[i] = static_cast<unsigned short>(inBuf[0] | (inBuf[1] << 8));
         }
         return true;
     case Transfer::ReadWordFromBuffer:
         for (int i = 0; i < items; ++i) {
-            if (!exchange(board, 0xBF, 0, static_cast<uint16_t>(i), inBuf, 2)) return false;
+            if (!exchange(board, VR_BUFFER_READ_WORD, 0, static_cast<uint16_t>(i), inBuf,
+                          kBufferReadBack)) return false;
             words[i] = static_cast<unsigned short>(inBuf[0] | (inBuf[1] << 8));
         }
         return true;

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sim/protocol.h"
+
 namespace {
 
-constexpr DWORD kIoctlVendorRequest = 0x0022000C;
+using namespace protocol;
 
 std::string hex(unsigned value) {
     char text[16];
@@ -27,10 +29,11 @@ std::string describe(const sim::ExchangeRecord& e) {
 // Requests whose I2C target the board looks up from `value`; without that
 // target the board refuses them.
 bool namesTargetInValue(uint8_t code) {
-    return code == 0x92 || code == 0x98 || code == 0x9A || code == 0xC0 || code == 0xC1;
+    return code == VR_I2C_READ_BYTE || code == VR_I2C_READ_WORD || code == VR_I2C_WORD_SETUP ||
+           code == VR_I2C_READ_TO_BUFFER || code == VR_I2C_WRITE_FROM_BUFFER;
 }
 // Requests whose target the board takes from what earlier requests latched.
-bool namesLatchedTarget(uint8_t code) { return code == 0x93 || code == 0x99; }
+bool namesLatchedTarget(uint8_t code) { return code == VR_I2C_WRITE_BYTE || code == VR_I2C_WRITE_WORD; }
 
 bool isDetailQuery(const std::string& call) {
     return call.rfind("SetupDiGetDeviceInterfaceDetailA", 0) == 0;
@@ -87,7 +90,7 @@ TransferOutcome Checker::checkExchanges(const Marks& before, const Prescription&
         const Request want = p.at(j);
         const auto where = [&] { return "exchange " + std::to_string(j) + ": "; };
         require(e.handle == model.handle, [&] { return where() + "sent on the wrong handle"; });
-        require(e.code == kIoctlVendorRequest,
+        require(e.code == IOCTL_VENDOR_REQUEST,
                 [&] { return where() + "control code " + hex(e.code); });
         require(e.inputLength == 6,
                 [&] { return where() + "input length " + std::to_string(e.inputLength); });

@@ -9,7 +9,7 @@
 #include "model.h"
 #include "predictions.h"
 #include "prescriptions.h"
-#include "stdout_tap.h"
+#include "stdout_capture.h"
 
 // Where the simulator's records stood before a call.
 struct Marks {
@@ -26,7 +26,7 @@ struct TransferOutcome {
 
 class Checker {
 public:
-    explicit Checker(StdoutTap& tap) : tap_(tap) {}
+    explicit Checker(StdoutCapture& tap) : tap_(tap) {}
 
     // Names the call the next checks are about, for the reports.
     void begin(const char* call, unsigned step) {
@@ -60,7 +60,7 @@ public:
                 size_t boxesExpected = 0) const;
 
 private:
-    StdoutTap& tap_;
+    StdoutCapture& tap_;
     const char* call_ = "";
     unsigned step_ = 0;
 };

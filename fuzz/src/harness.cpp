@@ -16,7 +16,8 @@
 #include "model.h"
 #include "predictions.h"
 #include "prescriptions.h"
-#include "stdout_tap.h"
+#include "sim/protocol.h"
+#include "stdout_capture.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ constexpr unsigned kMaxSteps = 200;
 // within these items, so a correct library stops in time.
 constexpr size_t kMaxItems = 4096;
 
-StdoutTap& tap() {
-    static StdoutTap theTap;
+StdoutCapture& tap() {
+    static StdoutCapture theTap;
     return theTap;
 }
 
@@ -111,7 +112,7 @@ private:
             const uint8_t indexLow = r_.u8();
             const bool toI2c = r_.u8() & 1;
             single(toI2c ? "Dravo_Write_I2C_FromBuffer" : "Dravo_Read_I2C_ToBuffer",
-                   prescribeBufferMove(toI2c ? 0xC1 : 0xC0, model_, indexHigh, indexLow), [=] {
+                   prescribeBufferMove(toI2c ? protocol::VR_I2C_WRITE_FROM_BUFFER : protocol::VR_I2C_READ_TO_BUFFER, model_, indexHigh, indexLow), [=] {
                        return toI2c ? Dravo_Write_I2C_FromBuffer(indexHigh, indexLow)
                                     : Dravo_Read_I2C_ToBuffer(indexHigh, indexLow);
                    });

@@ -1,19 +1,10 @@
 #include "prescriptions.h"
 
+#include "sim/protocol.h"
+
 namespace {
 
-constexpr uint8_t VR_I2C_READ_BYTE = 0x92;
-constexpr uint8_t VR_I2C_WRITE_BYTE = 0x93;
-constexpr uint8_t VR_SET_I2C_HW_ADDRESS = 0x95;
-constexpr uint8_t VR_PORT_READ = 0x96;
-constexpr uint8_t VR_PORT_WRITE = 0x97;
-constexpr uint8_t VR_I2C_READ_WORD = 0x98;
-constexpr uint8_t VR_I2C_WRITE_WORD = 0x99;
-constexpr uint8_t VR_I2C_WORD_SETUP = 0x9A;
-constexpr uint8_t VR_BUFFER_WRITE_WORD = 0xBE;
-constexpr uint8_t VR_BUFFER_READ_WORD = 0xBF;
-constexpr uint8_t VR_SPI_WRITE_DWORD = 0xD5;
-constexpr uint8_t VR_SPI_READ_DWORD = 0xD6;
+using namespace protocol;
 
 // Register or buffer position of item i: the low 16 bits of base + i.
 uint16_t wrapped(int base, uint64_t i) {
@@ -36,7 +27,7 @@ Prescription prescribeNothing() {
 }
 
 Prescription prescribeSetI2CHWAddress(const ModuleModel& m) {
-    return single({VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(m.i2cHwAddress), 0, 1});
+    return single({VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(m.i2cHwAddress), 0, readBackLength(VR_SET_I2C_HW_ADDRESS)});
 }
 
 Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count,
@@ -46,7 +37,7 @@ Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count,
     const uint32_t hw = m.i2cHwAddress;
     p.at = [=](uint64_t i) {
         return Request{VR_I2C_WRITE_BYTE, static_cast<uint16_t>((hw << 8) | data[i]),
-                       wrapped(regAddress, i), 1};
+                       wrapped(regAddress, i), readBackLength(VR_I2C_WRITE_BYTE)};
     };
     return p;
 }
@@ -55,7 +46,7 @@ Prescription prescribeReadI2C(const ModuleModel& m, int regAddress, int count) {
     Prescription p;
     p.count = itemsOf(count);
     const uint16_t word = m.addressWord();
-    p.at = [=](uint64_t i) { return Request{VR_I2C_READ_BYTE, word, wrapped(regAddress, i), 1}; };
+    p.at = [=](uint64_t i) { return Request{VR_I2C_READ_BYTE, word, wrapped(regAddress, i), readBackLength(VR_I2C_READ_BYTE)}; };
     return p;
 }
 
@@ -66,8 +57,8 @@ Prescription prescribeWriteI2CWord(const ModuleModel& m, int regAddress, int cou
     p.count = 1 + itemsOf(count);
     const uint16_t word = m.addressWord();
     p.at = [=](uint64_t j) {
-        if (j == 0) return Request{VR_I2C_WORD_SETUP, word, 0, 0};
-        return Request{VR_I2C_WRITE_WORD, words[j - 1], wrapped(regAddress, j - 1), 0};
+        if (j == 0) return Request{VR_I2C_WORD_SETUP, word, 0, kWordSetupReadBackOfWrite};
+        return Request{VR_I2C_WRITE_WORD, words[j - 1], wrapped(regAddress, j - 1), readBackLength(VR_I2C_WRITE_WORD)};
     };
     return p;
 }
@@ -78,26 +69,26 @@ Prescription prescribeReadI2CWord(const ModuleModel& m, int regAddress, int coun
     p.count = 1 + itemsOf(count);
     const uint16_t word = m.addressWord();
     p.at = [=](uint64_t j) {
-        if (j == 0) return Request{VR_I2C_WORD_SETUP, word, 0, 1};
-        return Request{VR_I2C_READ_WORD, word, wrapped(regAddress, j - 1), 2};
+        if (j == 0) return Request{VR_I2C_WORD_SETUP, word, 0, readBackLength(VR_I2C_WORD_SETUP)};
+        return Request{VR_I2C_READ_WORD, word, wrapped(regAddress, j - 1), readBackLength(VR_I2C_READ_WORD)};
     };
     return p;
 }
 
 Prescription prescribeWritePort(uint16_t port, uint8_t value) {
-    return single({VR_PORT_WRITE, value, port, 1});
+    return single({VR_PORT_WRITE, value, port, readBackLength(VR_PORT_WRITE)});
 }
 
-Prescription prescribeReadPort(uint16_t port) { return single({VR_PORT_READ, 0, port, 1}); }
+Prescription prescribeReadPort(uint16_t port) { return single({VR_PORT_READ, 0, port, readBackLength(VR_PORT_READ)}); }
 
 Prescription prescribeWriteWordToBuffer(uint16_t bufIndex, uint16_t word) {
-    return single({VR_BUFFER_WRITE_WORD, word, bufIndex, 1});
+    return single({VR_BUFFER_WRITE_WORD, word, bufIndex, readBackLength(VR_BUFFER_WRITE_WORD)});
 }
 
 Prescription prescribeReadWordFromBuffer(int bufIndex, int count) {
     Prescription p;
     p.count = itemsOf(count);
-    p.at = [=](uint64_t i) { return Request{VR_BUFFER_READ_WORD, 0, wrapped(bufIndex, i), 2}; };
+    p.at = [=](uint64_t i) { return Request{VR_BUFFER_READ_WORD, 0, wrapped(bufIndex, i), readBackLength(VR_BUFFER_READ_WORD)}; };
     return p;
 }
 
@@ -105,17 +96,17 @@ Prescription prescribeBufferMove(uint8_t code, const ModuleModel& m, int indexHi
                                  uint8_t indexLow) {
     const uint16_t index =
         static_cast<uint16_t>(((static_cast<uint32_t>(indexHigh) & 0xFF) << 8) | indexLow);
-    return single({code, m.addressWord(), index, 1});
+    return single({code, m.addressWord(), index, readBackLength(code)});
 }
 
 Prescription prescribeWriteSpi(uint32_t dword) {
     return single({VR_SPI_WRITE_DWORD, static_cast<uint16_t>(dword & 0xFFFF),
-                   static_cast<uint16_t>(dword >> 16), 1});
+                   static_cast<uint16_t>(dword >> 16), readBackLength(VR_SPI_WRITE_DWORD)});
 }
 
 Prescription prescribeReadSpi(int regNumber) {
     // Bits 4-15 the low 12 bits of the register number, bits 0-3 the pattern 1110.
     const uint16_t command =
         static_cast<uint16_t>(((static_cast<uint32_t>(regNumber) & 0xFFF) << 4) | 0xE);
-    return single({VR_SPI_READ_DWORD, command, 0, 4});
+    return single({VR_SPI_READ_DWORD, command, 0, readBackLength(VR_SPI_READ_DWORD)});
 }

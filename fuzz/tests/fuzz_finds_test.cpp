@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/protocol.h"
 #include "sim_test.h"
 
 namespace {
 
 using FuzzFinds = SimTest;
 
-constexpr DWORD kIoctlVendorRequest = 0x0022000C;
+using namespace protocol;
 
 uint16_t valueOf(const sim::ExchangeRecord& e) {
     return static_cast<uint16_t>(e.input[2] | (e.input[3] << 8));
@@ -34,8 +35,8 @@ TEST_F(FuzzFinds, HugeCountWriteStopsAtTheFailingItemWithinTheArray) {
     ASSERT_EQ(sent.size(), 4096u);
     for (size_t i = 0; i < sent.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(sent[i].code, kIoctlVendorRequest);
-        EXPECT_EQ(sent[i].input[0], 0x93);
+        EXPECT_EQ(sent[i].code, IOCTL_VENDOR_REQUEST);
+        EXPECT_EQ(sent[i].input[0], VR_I2C_WRITE_BYTE);
         EXPECT_EQ(valueOf(sent[i]), 0xA000 | data[i]);
         EXPECT_EQ(indexOf(sent[i]), static_cast<uint16_t>(0xFFF0 + i));  // wraps at 0xFFFF
         EXPECT_EQ(sent[i].succeeded, i + 1 < sent.size());
@@ -52,7 +53,7 @@ TEST_F(FuzzFinds, HugeCountReadStoresOnlyTheItemsBeforeTheFailure) {
     EXPECT_EQ(Dravo_ReadI2CWord(0, INT_MAX, words.data()), 1);
 
     ASSERT_EQ(sim::exchanges().size(), 4096u);
-    EXPECT_EQ(sim::exchanges()[0].input[0], 0x9A);
+    EXPECT_EQ(sim::exchanges()[0].input[0], VR_I2C_WORD_SETUP);
     for (size_t i = 0; i < 4094; ++i) ASSERT_EQ(words[i], i * 3 + 1) << i;
     EXPECT_EQ(words[4094], 0xBEEF);
     EXPECT_EQ(words[4095], 0xBEEF);

@@ -1,6 +1,7 @@
 // The board's firmware: what each request code does (see simulator.h).
 #include <cstring>
 
+#include "sim/protocol.h"
 #include "state.h"
 
 namespace sim {
@@ -9,8 +10,9 @@ namespace {
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-BoardReply ok(uint32_t value, DWORD length) {
-    BoardReply reply{true, 0, {}, length};
+// The board answers with as many bytes as the code asks back.
+BoardReply ok(uint8_t code, uint32_t value) {
+    BoardReply reply{true, 0, {}, protocol::readBackLength(code)};
     for (DWORD i = 0; i < 4; ++i) reply.bytes[i] = static_cast<uint8_t>(value >> (8 * i));
     return reply;
 }
@@ -34,56 +36,57 @@ Move moveOf(uint16_t index) {
 }  // namespace
 
 BoardReply runVendorRequest(Board& board, const uint8_t request[6]) {
+    using namespace protocol;
     const uint8_t code = request[0];
     const uint16_t value = le16(request + 2);
     const uint16_t index = le16(request + 4);
 
     switch (code) {
-    case 0x95:  // VR_SET_I2C_HW_ADDRESS
+    case VR_SET_I2C_HW_ADDRESS:
         board.hwAddress = value;
-        return ok(0, 1);
-    case 0x92: {  // VR_I2C_READ_BYTE
+        return ok(code, 0);
+    case VR_I2C_READ_BYTE: {
         I2cTarget* target = findTarget(board, value);
         if (!target) return refused(ERROR_GEN_FAILURE);
         board.latchedDeviceAddress = static_cast<uint8_t>(value);
-        return ok(target->bytes[index], 1);
+        return ok(code, target->bytes[index]);
     }
-    case 0x93: {  // VR_I2C_WRITE_BYTE
+    case VR_I2C_WRITE_BYTE: {
         const uint16_t addressWord =
             static_cast<uint16_t>((value & 0xFF00) | board.latchedDeviceAddress);
         I2cTarget* target = findTarget(board, addressWord);
         if (!target) return refused(ERROR_GEN_FAILURE);
         target->bytes[index] = static_cast<uint8_t>(value);
-        return ok(0, 1);
+        return ok(code, 0);
     }
-    case 0x9A:  // VR_I2C_WORD_SETUP
+    case VR_I2C_WORD_SETUP:
         if (!findTarget(board, value)) return refused(ERROR_GEN_FAILURE);
         board.selectedTarget = value;
         board.latchedDeviceAddress = static_cast<uint8_t>(value);
-        return ok(0, 1);
-    case 0x99: {  // VR_I2C_WRITE_WORD
+        return ok(code, 0);
+    case VR_I2C_WRITE_WORD: {
         I2cTarget* target = findTarget(board, board.selectedTarget);
         if (!target) return refused(ERROR_GEN_FAILURE);
         target->words[index] = value;
-        return ok(0, 0);
+        return ok(code, 0);
     }
-    case 0x98: {  // VR_I2C_READ_WORD
+    case VR_I2C_READ_WORD: {
         I2cTarget* target = findTarget(board, value);
         if (!target) return refused(ERROR_GEN_FAILURE);
         board.latchedDeviceAddress = static_cast<uint8_t>(value);
-        return ok(target->words[index], 2);
+        return ok(code, target->words[index]);
     }
-    case 0x97:  // VR_PORT_WRITE
+    case VR_PORT_WRITE:
         board.ports[index] = static_cast<uint8_t>(value);
-        return ok(0, 1);
-    case 0x96:  // VR_PORT_READ
-        return ok(board.ports[index], 1);
-    case 0xBE:  // VR_BUFFER_WRITE_WORD
+        return ok(code, 0);
+    case VR_PORT_READ:
+        return ok(code, board.ports[index]);
+    case VR_BUFFER_WRITE_WORD:
         board.buffer[index] = value;
-        return ok(0, 1);
-    case 0xBF:  // VR_BUFFER_READ_WORD
-        return ok(board.buffer[index], 2);
-    case 0xC1: {  // VR_I2C_WRITE_FROM_BUFFER
+        return ok(code, 0);
+    case VR_BUFFER_READ_WORD:
+        return ok(code, board.buffer[index]);
+    case VR_I2C_WRITE_FROM_BUFFER: {
         I2cTarget* target = findTarget(board, value);
         if (!target) return refused(ERROR_GEN_FAILURE);
         board.latchedDeviceAddress = static_cast<uint8_t>(value);
@@ -91,22 +94,22 @@ BoardReply runVendorRequest(Board& board, const uint8_t request[6]) {
         for (unsigned k = 0; k < move.count; ++k)
             target->bytes[static_cast<uint16_t>(move.first + k)] =
                 static_cast<uint8_t>(board.buffer[k]);
-        return ok(0, 1);
+        return ok(code, 0);
     }
-    case 0xC0: {  // VR_I2C_READ_TO_BUFFER
+    case VR_I2C_READ_TO_BUFFER: {
         I2cTarget* target = findTarget(board, value);
         if (!target) return refused(ERROR_GEN_FAILURE);
         board.latchedDeviceAddress = static_cast<uint8_t>(value);
         const Move move = moveOf(index);
         for (unsigned k = 0; k < move.count; ++k)
             board.buffer[k] = target->bytes[static_cast<uint16_t>(move.first + k)];
-        return ok(0, 1);
+        return ok(code, 0);
     }
-    case 0xD5:  // VR_SPI_WRITE_DWORD: value = command word, index = data
+    case VR_SPI_WRITE_DWORD:  // value = command word, index = data
         board.spi[(value >> 4) & 0xFFF] = index;
-        return ok(0, 1);
-    case 0xD6:  // VR_SPI_READ_DWORD
-        return ok(board.spi[(value >> 4) & 0xFFF], 4);
+        return ok(code, 0);
+    case VR_SPI_READ_DWORD:
+        return ok(code, board.spi[(value >> 4) & 0xFFF]);
     default:
         return refused(ERROR_INVALID_FUNCTION);
     }

@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "sim/entry_points.h"
+#include "sim/protocol.h"
 #include "state.h"
 #include "trace.h"
 
 using namespace sim;
 
 namespace {
-
-constexpr DWORD kVendorRequestCode = 0x0022000C;
 
 const InterfaceSpec* findPresentInterface(const char* path) {
     State& s = state();
@@ -107,8 +106,8 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
 
     if (s.boardHandles.count(reinterpret_cast<uintptr_t>(hDevice)) == 0)
         return finish(false, ERROR_INVALID_HANDLE, 0);
-    if (dwIoControlCode != kVendorRequestCode) return finish(false, ERROR_INVALID_FUNCTION, 0);
-    if (lpInBuffer == nullptr || nInBufferSize != 6 || (nOutBufferSize && !lpOutBuffer))
+    if (dwIoControlCode != protocol::IOCTL_VENDOR_REQUEST) return finish(false, ERROR_INVALID_FUNCTION, 0);
+    if (lpInBuffer == nullptr || nInBufferSize != protocol::kRecordLength || (nOutBufferSize && !lpOutBuffer))
         return finish(false, ERROR_INVALID_PARAMETER, 0);
 
     const auto fault = s.exchangeFaults.find(number);

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "sim/protocol.h"
+
 namespace sim {
 
 namespace {
-
-constexpr DWORD kVendorRequestCode = 0x0022000C;
 
 std::FILE* traceFile() {
     static std::FILE* file = [] {
@@ -54,26 +54,6 @@ std::string oneLine(const char* text) {
 
 }  // namespace
 
-const char* requestName(uint8_t code) {
-    switch (code) {
-    case 0x92: return "VR_I2C_READ_BYTE";
-    case 0x93: return "VR_I2C_WRITE_BYTE";
-    case 0x95: return "VR_SET_I2C_HW_ADDRESS";
-    case 0x96: return "VR_PORT_READ";
-    case 0x97: return "VR_PORT_WRITE";
-    case 0x98: return "VR_I2C_READ_WORD";
-    case 0x99: return "VR_I2C_WRITE_WORD";
-    case 0x9A: return "VR_I2C_WORD_SETUP";
-    case 0xBE: return "VR_BUFFER_WRITE_WORD";
-    case 0xBF: return "VR_BUFFER_READ_WORD";
-    case 0xC0: return "VR_I2C_READ_TO_BUFFER";
-    case 0xC1: return "VR_I2C_WRITE_FROM_BUFFER";
-    case 0xD5: return "VR_SPI_WRITE_DWORD";
-    case 0xD6: return "VR_SPI_READ_DWORD";
-    default: return nullptr;
-    }
-}
-
 void traceOpen(const char* path, bool opened, DWORD error) {
     if (opened)
         writeLine("open %s -> ok", path ? path : "(null)");
@@ -90,18 +70,18 @@ void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, D
     if (traceFile() == nullptr) return;
     std::string what;
     char text[96];
-    if (controlCode != kVendorRequestCode) {
+    if (controlCode != protocol::IOCTL_VENDOR_REQUEST) {
         std::snprintf(text, sizeof text, "control code 0x%08lx",
                       static_cast<unsigned long>(controlCode));
         what = text;
-    } else if (request == nullptr || requestLength < 6) {
+    } else if (request == nullptr || requestLength < protocol::kRecordLength) {
         std::snprintf(text, sizeof text, "request of %lu bytes",
                       static_cast<unsigned long>(requestLength));
         what = text;
     } else {
-        const char* name = requestName(request[0]);
-        if (name)
-            what = name;
+        const protocol::RequestCode* known = protocol::findRequestCode(request[0]);
+        if (known)
+            what = known->name;
         else {
             std::snprintf(text, sizeof text, "request 0x%02x", request[0]);
             what = text;

@@ -20,8 +20,4 @@ void traceMessageBox(const char* caption, const char* text);
 // A free-form note, e.g. about the register image loaded at start.
 void traceNote(const char* text);
 
-// The name of a request code ("VR_I2C_READ_BYTE"), or nullptr for a code the
-// board does not know.
-const char* requestName(uint8_t code);
-
 }  // namespace sim

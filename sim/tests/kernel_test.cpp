@@ -3,6 +3,7 @@
 // exchange number.
 #include <cstring>
 
+#include "sim/protocol.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -17,8 +18,8 @@ struct Reply {
 };
 
 // An SPI register read (4 bytes back) into a buffer prefilled with 0xEE.
-Reply readSpi(HANDLE handle, DWORD code = 0x0022000C, DWORD inputLength = 6) {
-    unsigned char request[6] = {0xD6, 0, 0x5E, 0, 0, 0};
+Reply readSpi(HANDLE handle, DWORD code = protocol::IOCTL_VENDOR_REQUEST, DWORD inputLength = 6) {
+    unsigned char request[6] = {protocol::VR_SPI_READ_DWORD, 0, 0x5E, 0, 0, 0};
     Reply reply{};
     std::memset(reply.out, 0xEE, sizeof reply.out);
     SetLastError(0);
@@ -66,8 +67,8 @@ TEST_F(Kernel, ExchangeIsRecordedAndRunOnTheBoard) {
     ASSERT_EQ(sim::exchanges().size(), 1u);
     const sim::ExchangeRecord& e = sim::exchanges()[0];
     EXPECT_EQ(e.handle, handle);
-    EXPECT_EQ(e.code, 0x0022000Cu);
-    EXPECT_EQ(e.input[0], 0xD6);
+    EXPECT_EQ(e.code, protocol::IOCTL_VENDOR_REQUEST);
+    EXPECT_EQ(e.input[0], protocol::VR_SPI_READ_DWORD);
     EXPECT_EQ(e.input[2], 0x5E);
     EXPECT_EQ(e.inputLength, 6u);
     EXPECT_EQ(e.outputLength, 4u);
@@ -82,7 +83,7 @@ TEST_F(Kernel, ExchangeIsCheckedAsTheDriverWould) {
     HANDLE handle = openDefaultBoard();
     EXPECT_EQ(readSpi(INVALID_HANDLE_VALUE).error, DWORD{ERROR_INVALID_HANDLE});
     EXPECT_EQ(readSpi(handle, 0x00220010).error, DWORD{ERROR_INVALID_FUNCTION});
-    EXPECT_EQ(readSpi(handle, 0x0022000C, 5).error, DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_EQ(readSpi(handle, protocol::IOCTL_VENDOR_REQUEST, 5).error, DWORD{ERROR_INVALID_PARAMETER});
     EXPECT_EQ(sim::exchanges().size(), 3u);
     for (const sim::ExchangeRecord& e : sim::exchanges()) EXPECT_FALSE(e.succeeded);
     simCloseHandle(handle);

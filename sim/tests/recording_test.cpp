@@ -1,45 +1,34 @@
 // What the simulator records of exchanges and opens, the recording switch,
 // and the device-path lookup behind CreateFileA.
-#include <gtest/gtest.h>
-
-#include "sim/entry_points.h"
-#include "sim/simulator.h"
+#include "sim/protocol.h"
+#include "sim_fixture.h"
 
 namespace {
 
-constexpr DWORD kIoctlVendorRequest = 0x0022000C;
+using namespace protocol;
+using SimRecording = SimulatorTest;
 
-class SimRecording : public ::testing::Test {
-protected:
-    void SetUp() override { sim::reset(); }
-    void TearDown() override { sim::reset(); }
-
-    static HANDLE openBoard() {
-        return simCreateFileA(sim::boardDevicePath(sim::kDebugBoardClass).c_str(),
-                              GENERIC_READ | GENERIC_WRITE, 3, nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    static BOOL send(HANDLE board, uint8_t code, uint16_t value, uint16_t index, uint8_t* out,
-                     DWORD outLength) {
-        uint8_t record[6] = {code,
-                             0,
-                             static_cast<uint8_t>(value),
-                             static_cast<uint8_t>(value >> 8),
-                             static_cast<uint8_t>(index),
-                             static_cast<uint8_t>(index >> 8)};
-        DWORD returned = 0;
-        return simDeviceIoControl(board, kIoctlVendorRequest, record, 6, out, outLength, &returned,
-                                  nullptr);
-    }
-};
+BOOL send(HANDLE board, uint8_t code, uint16_t value, uint16_t index, uint8_t* out,
+          DWORD outLength) {
+    uint8_t record[kRecordLength] = {code,
+                                     0,
+                                     static_cast<uint8_t>(value),
+                                     static_cast<uint8_t>(value >> 8),
+                                     static_cast<uint8_t>(index),
+                                     static_cast<uint8_t>(index >> 8)};
+    DWORD returned = 0;
+    return simDeviceIoControl(board, IOCTL_VENDOR_REQUEST, record, kRecordLength, out, outLength,
+                              &returned, nullptr);
+}
 
 TEST_F(SimRecording, ExchangeKeepsTheBytesDelivered) {
-    const HANDLE board = openBoard();
+    const HANDLE board = openDefaultBoard();
     sim::setSpiRegister(5, 0x12345678);
     sim::shortenExchange(2, 1);
     uint8_t out[4];
-    ASSERT_TRUE(send(board, 0xD6, 0x5E, 0, out, 4));
-    ASSERT_TRUE(send(board, 0xD6, 0x5E, 0, out, 4));
-    ASSERT_FALSE(send(board, 0xD5, 0, 0, nullptr, 1));  // no buffer for the reply
+    ASSERT_TRUE(send(board, VR_SPI_READ_DWORD, 0x5E, 0, out, 4));
+    ASSERT_TRUE(send(board, VR_SPI_READ_DWORD, 0x5E, 0, out, 4));
+    ASSERT_FALSE(send(board, VR_SPI_WRITE_DWORD, 0, 0, nullptr, 1));  // no buffer for the reply
 
     const auto& e = sim::exchanges();
     ASSERT_EQ(e.size(), 3u);
@@ -54,7 +43,7 @@ TEST_F(SimRecording, ExchangeKeepsTheBytesDelivered) {
 }
 
 TEST_F(SimRecording, CreateFileRecordsTheHandleGiven) {
-    const HANDLE board = openBoard();
+    const HANDLE board = openDefaultBoard();
     const HANDLE none = simCreateFileA("\\\\?\\no-such-device", GENERIC_READ | GENERIC_WRITE, 3,
                                        nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(board, INVALID_HANDLE_VALUE);
@@ -66,21 +55,21 @@ TEST_F(SimRecording, CreateFileRecordsTheHandleGiven) {
 }
 
 TEST_F(SimRecording, SwitchedOffNothingIsRecordedAndFaultsStillCount) {
-    const HANDLE board = openBoard();
+    const HANDLE board = openDefaultBoard();
     const size_t calls = sim::callLog().size();
     sim::setRecording(false);
     sim::failExchange(2);
     uint8_t out[4];
-    EXPECT_TRUE(send(board, 0x96, 0, 1, out, 1));
-    EXPECT_FALSE(send(board, 0x96, 0, 1, out, 1));  // the second exchange, unrecorded
-    EXPECT_TRUE(send(board, 0x96, 0, 1, out, 1));
+    EXPECT_TRUE(send(board, VR_PORT_READ, 0, 1, out, 1));
+    EXPECT_FALSE(send(board, VR_PORT_READ, 0, 1, out, 1));  // the second exchange, unrecorded
+    EXPECT_TRUE(send(board, VR_PORT_READ, 0, 1, out, 1));
     simCloseHandle(board);
     EXPECT_TRUE(sim::exchanges().empty());
     EXPECT_EQ(sim::callLog().size(), calls);
     EXPECT_EQ(sim::openHandleCount(), 0u);  // handles are still tracked
 
     sim::reset();  // recording is back on
-    simCloseHandle(openBoard());
+    simCloseHandle(openDefaultBoard());
     EXPECT_EQ(sim::createFileCalls().size(), 1u);
     EXPECT_EQ(sim::callLog().size(), 2u);
 }

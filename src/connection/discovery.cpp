@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "connection/board_interface.h"
+#include "connection/member_scan.h"
 
 namespace {
 
@@ -55,24 +54,14 @@ HANDLE OpenFirstUsbDevice(const GUID* classGuid, char* outNameBuf, size_t outNam
         SetupDiGetClassDevsA(classGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (deviceInfoSet == INVALID_HANDLE_VALUE) return result;
 
-    SP_DEVICE_INTERFACE_DATA deviceInfoData;
-    std::memset(&deviceInfoData, 0, sizeof deviceInfoData);
-    deviceInfoData.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-
-    DWORD failingIndexes = 0;
-    for (DWORD memberIndex = 0;; ++memberIndex) {
-        if (SetupDiEnumDeviceInterfaces(deviceInfoSet, nullptr, classGuid, memberIndex,
-                                        &deviceInfoData)) {
-            failingIndexes = 0;
-            result = OpenUsbDeviceInterface(deviceInfoSet, &deviceInfoData, outNameBuf,
-                                            outNameSize);
-            if (result != INVALID_HANDLE_VALUE) break;
-        } else if (GetLastError() == ERROR_NO_MORE_ITEMS) {
-            break;
-        } else if (++failingIndexes == kMaxFailingMemberIndexes) {
-            break;
-        }
-    }
+    DWORD endIndex = 0;
+    scanMemberInterfaces(
+        deviceInfoSet, classGuid,
+        [&](PSP_DEVICE_INTERFACE_DATA deviceInfoData) {
+            result = OpenUsbDeviceInterface(deviceInfoSet, deviceInfoData, outNameBuf, outNameSize);
+            return result != INVALID_HANDLE_VALUE;
+        },
+        &endIndex);
 
     SetupDiDestroyDeviceInfoList(deviceInfoSet);
     return result;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/protocol.h"
 #include "sim/simulator.h"
 
 struct ExpectedExchange {
@@ -37,7 +38,7 @@ inline void expectExchanges(const std::vector<ExpectedExchange>& expected) {
         SCOPED_TRACE("exchange " + std::to_string(i + 1));
         EXPECT_EQ(hexBytes(got[i].input, 6), hexBytes(expected[i].bytes, 6));
         EXPECT_EQ(got[i].outputLength, expected[i].outputLength);
-        EXPECT_EQ(got[i].code, 0x0022000Cu);
+        EXPECT_EQ(got[i].code, protocol::IOCTL_VENDOR_REQUEST);
         EXPECT_EQ(got[i].inputLength, 6u);
         EXPECT_TRUE(got[i].outputBufferPassed);
         EXPECT_TRUE(got[i].bytesReturnedPassed);

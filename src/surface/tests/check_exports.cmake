@@ -1,34 +1,24 @@
-# Checks that the native library exports exactly its 23 names: the four
-# decorated ones (the constructor may appear as both C1 and C2) and the 19
-# Dravo_ functions.
-#   cmake -DNM=<nm> -DLIBRARY=<libBrelDravo.so> -P check_exports.cmake
+# Checks that the native library exports exactly the symbols behind the
+# export table of the DLL (the .def files: both must name the same symbols),
+# the constructor possibly both as C1 and as its base-object twin C2.
+#   cmake -DNM=<nm> -DLIBRARY=<libBrelDravo.so> "-DEXPORTS_DEFS=<win32 .def>;<win64 .def>"
+#         -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ExportTable.cmake)
 
-set(expected
-  _ZN10CBrelDravoC1Ev
-  _ZN10CBrelDravoaSERKS_
-  _Z11fnBrelDravov
-  nBrelDravo
-  Dravo_CloseUsbDevice
-  Dravo_ForceInstall
-  Dravo_Install
-  Dravo_Install_brel_driver
-  Dravo_OpenUsbDevice
-  Dravo_ReadI2C
-  Dravo_ReadI2CWord
-  Dravo_ReadPort
-  Dravo_Read_I2C_ToBuffer
-  Dravo_Read_SPI_DWORD
-  Dravo_Read_Word_FromBuffer
-  Dravo_SetI2CDeviceAddress
-  Dravo_SetI2CHWAddress
-  Dravo_WriteI2C
-  Dravo_WriteI2CWord
-  Dravo_WritePort
-  Dravo_Write_I2C_FromBuffer
-  Dravo_Write_SPI_DWORD
-  Dravo_Write_Word_ToBuffer)
-set(allowed ${expected} _ZN10CBrelDravoC2Ev)
+set(expected)
+foreach(def IN LISTS EXPORTS_DEFS)
+  breldravo_read_export_table(${def} exports symbols)
+  if(NOT symbols)
+    message(FATAL_ERROR "no exports in ${def}")
+  elseif(expected AND NOT symbols STREQUAL expected)
+    message(FATAL_ERROR "${def} names other symbols than the first table:\n  ${symbols}\n  ${expected}")
+  endif()
+  set(expected ${symbols})
+endforeach()
+string(REPLACE "C1Ev" "C2Ev" base_constructor "${expected}")
+list(FILTER base_constructor INCLUDE REGEX "C2Ev$")
+set(allowed ${expected} ${base_constructor})
 
 execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)

@@ -113,6 +113,7 @@ TEST(LostResults, JsonGivesFailedCellsAsNullAndSaysWhichFailed) {
 
     const ToolRun get = runTool({{"--json", "get", "0x10", "4"}, failing("3"), ""});
     EXPECT_EQ(get.exitCode, 1);
+    ASSERT_EQ(linesOf(get.out).size(), 2u) << get.out;
     EXPECT_THAT(linesOf(get.out).back(),
                 StartsWith("{\"command\":\"get\",\"ok\":false,\"address_word\":40963,\"register\":16,\"width\":8,"
                            "\"values\":[0,0,null],\"failed\":[18],\"exit\":1,"));

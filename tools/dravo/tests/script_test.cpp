@@ -125,22 +125,32 @@ TEST(Interrupt, CtrlCStopsAScriptBetweenExchangesWithExit130) {
     EXPECT_EQ(run.exchanges.size(), 1u);  // line 3 did not run
 }
 
+TEST(Interrupt, OutsideASessionACommandExits130) {
+    ToolInput input{{"-q", "sleep", "20s"}, {}, ""};
+    input.interruptAfterMs = 200;
+    const ToolRun run = runTool(input);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_EQ(run.err, "dravo sleep: interrupted\n");
+}
+
 TEST(Interrupt, CtrlCDuringACommandReportsWhatWasDone) {
-    // 131072 exchanges (a word setup and a read a word) take seconds.
-    ToolInput input{{"-q", "dump", "-w", "0", "0xffff"}, {}, ""};
+    // Each dump sends 131072 exchanges (a word setup and a read a word);
+    // eight of them take seconds, so Ctrl-C comes during one.
+    std::string dumps;
+    for (int i = 0; i < 8; ++i) dumps += "dump -w 0 0xffff\n";
+    ToolInput input{{"-q", "run"}, {}, dumps};
     input.interruptAfterMs = 150;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 130);
     const std::vector<std::string> err = linesOf(run.err);
-    ASSERT_EQ(err.size(), 1u) << run.err;
-    EXPECT_THAT(err[0], StartsWith("dravo dump: interrupted after "));
-    EXPECT_THAT(err[0], HasSubstr(" of 65536 registers"));
+    ASSERT_EQ(err.size(), 2u) << run.err;
+    EXPECT_THAT(err[0], ::testing::MatchesRegex("stdin:[1-8]: dump: interrupted after [0-9]+ of 65536 registers"));
+    EXPECT_THAT(err[1], StartsWith("dravo run: interrupted at stdin line "));
     // What was read is shown, every register of it once.
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_GE(lines.size(), 3u) << run.out;
-    EXPECT_THAT(lines[0], StartsWith("I2C target 0xa003 (hardware address 0xa0, device address 0x03): word "
-                                     "registers 0x0000 to 0x"));
-    EXPECT_LT(run.exchanges.size(), 2u * 65536u);
+    EXPECT_THAT(lines.back(), ::testing::MatchesRegex("[0-9a-f]{4}:( [0-9a-f]{4})+"));
+    EXPECT_LT(run.exchanges.size(), 8u * 2u * 65536u);
     EXPECT_EQ(run.exchanges.size() % 2, 0u);  // it stopped between two words
 }
 

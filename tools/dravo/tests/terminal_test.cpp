@@ -113,11 +113,12 @@ TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
     t.waitFor("dravo> ");
     t.type("address 0x50\n");
     t.waitFor("dravo> ");
-    t.type("dump -w 0 0xffff\n");
-    t.waitFor("dump -w 0 0xffff");
-    usleep(200 * 1000);
+    // 131072 exchanges, a word setup and a read a word: far longer than 50 ms.
+    t.type("-a 3 dump -w 0 0xffff\n");
+    t.waitFor("dump -w 0 0xffff\r\n");
+    usleep(50 * 1000);
     t.interrupt();
-    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("dravo dump: Dravo_ReadI2CWord failed reading "));
+    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("dravo dump: interrupted after "));
     t.type("hwaddr\n");
     EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("sent hardware address 0xa0"));
     t.type("get 0\n");

@@ -52,6 +52,21 @@ TEST_F(DllFile, ExportsExactlyTheTableInOrderWithOrdinalsFromOne) {
     }
 }
 
+// The table's layout: the four C++ entries, then the Dravo_ functions in
+// byte order of their names.
+TEST_F(DllFile, ExportsTheCppEntriesFirstThenTheFunctionsInByteOrder) {
+    std::vector<std::string> names;
+    for (const PeExport& entry : dll_.exports) names.push_back(entry.name);
+    ASSERT_GT(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{kConstructorExport, kAssignExport, kFunctionExport,
+                                        kVariableExport}));
+    for (size_t i = 4; i < names.size(); ++i) {
+        EXPECT_EQ(names[i].rfind("Dravo_", 0), 0u) << names[i];
+        if (i > 4) EXPECT_LT(names[i - 1], names[i]) << "out of byte order";
+    }
+}
+
 TEST_F(DllFile, TheVariableIsDataAndEveryOtherExportCode) {
     ASSERT_FALSE(dll_.exports.empty());
     for (const PeExport& entry : dll_.exports) {

@@ -7,32 +7,16 @@
 
 constexpr bool k64Bit = sizeof(void*) == 8;
 
+// Read from the .def file of this build's architecture (see CMakeLists.txt).
 inline const std::vector<std::string> kExportTable = {
-    k64Bit ? "??0CBrelDravo@@QEAA@XZ" : "??0CBrelDravo@@QAE@XZ",
-    k64Bit ? "??4CBrelDravo@@QEAAAEAV0@AEBV0@@Z" : "??4CBrelDravo@@QAEAAV0@ABV0@@Z",
-    "?fnBrelDravo@@YAHXZ",
-    "?nBrelDravo@@3HA",
-    "Dravo_CloseUsbDevice",
-    "Dravo_ForceInstall",
-    "Dravo_Install",
-    "Dravo_Install_brel_driver",
-    "Dravo_OpenUsbDevice",
-    "Dravo_ReadI2C",
-    "Dravo_ReadI2CWord",
-    "Dravo_ReadPort",
-    "Dravo_Read_I2C_ToBuffer",
-    "Dravo_Read_SPI_DWORD",
-    "Dravo_Read_Word_FromBuffer",
-    "Dravo_SetI2CDeviceAddress",
-    "Dravo_SetI2CHWAddress",
-    "Dravo_WriteI2C",
-    "Dravo_WriteI2CWord",
-    "Dravo_WritePort",
-    "Dravo_Write_I2C_FromBuffer",
-    "Dravo_Write_SPI_DWORD",
-    "Dravo_Write_Word_ToBuffer",
+#include "export_table_names.inc"
 };
-inline const std::string& kConstructorExport = kExportTable[0];
-inline const std::string& kAssignExport = kExportTable[1];
-inline const std::string& kFunctionExport = kExportTable[2];
-inline const std::string& kVariableExport = kExportTable[3];
+// The C++ entries under the names the platform's own compiler gives them,
+// written here rather than read: a misspelt name in the .def file would
+// otherwise be shipped and expected alike.
+inline const std::string kConstructorExport =
+    k64Bit ? "??0CBrelDravo@@QEAA@XZ" : "??0CBrelDravo@@QAE@XZ";
+inline const std::string kAssignExport =
+    k64Bit ? "??4CBrelDravo@@QEAAAEAV0@AEBV0@@Z" : "??4CBrelDravo@@QAEAAV0@ABV0@@Z";
+inline const std::string kFunctionExport = "?fnBrelDravo@@YAHXZ";
+inline const std::string kVariableExport = "?nBrelDravo@@3HA";
