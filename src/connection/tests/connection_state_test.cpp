@@ -38,6 +38,10 @@ protected:
     // The handle vendor requests go to now, and whether they get through.
     static sim::ExchangeRecord probe() {
         Dravo_WritePort(0, 0);
+        if (sim::exchanges().empty()) {
+            ADD_FAILURE() << "the probe sent nothing";
+            return {};
+        }
         return sim::exchanges().back();
     }
 };
@@ -101,6 +105,10 @@ TEST_F(ConnectionState, OpenCloseCloseClosesOnce) {
 
 uint16_t hwAddressSent() {
     Dravo_SetI2CHWAddress();
+    if (sim::exchanges().empty()) {
+        ADD_FAILURE() << "the hardware address was not sent";
+        return 0;
+    }
     const uint8_t* input = sim::exchanges().back().input;
     return static_cast<uint16_t>(input[2] | (input[3] << 8));
 }
@@ -119,6 +127,7 @@ TEST_F(ConnectionState, FailedOpenAfterSuccessKeepsAddressAndName) {
     EXPECT_EQ(Dravo_OpenUsbDevice(), 1);
     EXPECT_EQ(capture.text(), "Failed to open (" + boardPath() + ") = 259");
     EXPECT_EQ(hwAddressSent(), 0x01B0) << "a failed open leaves the hardware address";
+    ASSERT_FALSE(sim::exchanges().empty());
     EXPECT_FALSE(sim::exchanges().back().succeeded) << "no board connected";
 }
 

@@ -56,6 +56,7 @@ TEST_F(LoadValues, DeviceNameIsEmpty) {
     EXPECT_EQ(capture.text(), "Failed to open () = 259");
     // The failed open left the hardware address as it was.
     Dravo_SetI2CHWAddress();
+    ASSERT_FALSE(sim::exchanges().empty());
     EXPECT_EQ(valueAndIndex(sim::exchanges().back()), "00 00 00 00");
 }
 

@@ -109,8 +109,8 @@ TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
         EXPECT_EQ(run->out, "0x00000001\n");
     }
     ASSERT_FALSE(failed.exchanges.empty());
-    ASSERT_FALSE(one.exchanges.empty());
     EXPECT_THAT(failed.exchanges.back(), EndsWith("-> failed (error 31)"));
+    ASSERT_FALSE(one.exchanges.empty());
     EXPECT_THAT(one.exchanges.back(), EndsWith("-> ok [01 00 00 00]"));
 }
 

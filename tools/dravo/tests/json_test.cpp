@@ -87,7 +87,7 @@ TEST(Json, AnExplicitOpenCarriesTheLibraryLines) {
 TEST(Json, AnAmbiguousSpiReadIsMarked) {
     const ToolRun run = runTool({{"--json", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_FALSE(run.out.empty());
+    ASSERT_FALSE(linesOf(run.out).empty()) << run.err;
     EXPECT_THAT(linesOf(run.out).back(),
                 "{\"command\":\"spi get\",\"ok\":true,\"register\":5,\"value\":1,\"ambiguous\":true}");
 }

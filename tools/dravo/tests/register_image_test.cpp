@@ -24,6 +24,7 @@ TEST(RegisterImage, AByteDumpReplaysAsTheSameRegisters) {
     EXPECT_EQ(replay.err, "");
     EXPECT_THAT(bench.out, HasSubstr(replay.out));
     EXPECT_THAT(replay.out, HasSubstr("0000:                         00 00 00 00 00 00 41 7e"));
+    ASSERT_FALSE(replay.trace.empty());
     EXPECT_THAT(replay.trace.front(), StartsWith("# register image " + image + ": 40 registers loaded"));
 }
 
