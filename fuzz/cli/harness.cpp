@@ -210,15 +210,31 @@ std::vector<std::string> splitWords(const std::string& text) {
     return words;
 }
 
+// --json among the options before the command.
+bool asksForJson(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--json") return true;
+        if (arg == "--" || arg.empty() || arg[0] != '-') return false;
+    }
+    return false;
+}
+
+// "FILE:N:" at the start: a script named on the command line.
+bool namesSomeLine(const std::string& line) {
+    for (size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1))
+        if (namesLine(line, line.substr(0, colon))) return true;
+    return false;
+}
+
 void commandLine(const std::string& body, unsigned failing) {
     const std::vector<std::string> args = splitWords(body);
     const Outcome o = runDravo(args, "", failing);
-    const bool json = !args.empty() && args[0] == "--json";
+    const bool json = asksForJson(args);
     checkCommon(args, o, json);
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
     const std::string line = firstLine(o.err);
-    if (!json && !startsWith(line, "dravo") && !startsWith(line, "usage: dravo"))
+    if (!json && !startsWith(line, "dravo") && !startsWith(line, "usage: dravo") && !namesSomeLine(line))
         violation("a refused command line without a dravo message first", describe(args, o));
 }
 
