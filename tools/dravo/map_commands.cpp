@@ -234,7 +234,7 @@ Action dumpMap(const MapSlot& map) {
             if (reg.access != Access::kWriteOnly) {
                 const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
                 cells[i] = {value.has_value(), value.value_or(0)};
-                if (!value) failed.push_back(reg.name + " (" + hex(reg.address, 4) + ")");
+                if (!value) failed.push_back(reg.name);
             }
             Json entry = {{"name", reg.name},
                           {"register", reg.address},
@@ -249,7 +249,8 @@ Action dumpMap(const MapSlot& map) {
         for (std::string& line : mapTable(*map, cells, registers.size())) report.line(std::move(line));
         if (!failed.empty()) {
             std::string names;
-            for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
+            for (const std::string& name : failed)
+                names += (names.empty() ? "" : ", ") + name + " (" + hex(map->find(name).reg->address, 4) + ")";
             report.set("failed", failed);
             return ctx.failWith(report, interrupted ? kInterrupted : kBoardFailure,
                                 "reading failed for " + names + " of I2C target " + hex(ctx.addressWord(), 4) +

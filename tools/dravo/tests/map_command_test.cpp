@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tool_process.h"
 
 using ::testing::ElementsAre;
@@ -193,6 +195,30 @@ TEST(MapCommand, DumpGoesOnPastAFailedRegisterAndNamesIt) {
     EXPECT_THAT(run.out, HasSubstr("CTRL  0x0007 byte XX\n  .EN    bit 0\n  .MODE  bits 5:4\n"));
     EXPECT_THAT(run.out, HasSubstr("CFG   0x0002 word 0x0001\n"));
     EXPECT_THAT(run.err, StartsWith("dravo dump: reading failed for CTRL (0x0007) of I2C target 0xa003\n"));
+}
+
+TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", kMap);
+    std::map<std::string, std::string> env = kImage;
+    env["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "2";  // CTRL
+    const ToolRun run = runTool({{"--json", "--map", map, "dump", "--map"}, env, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;  // the open, then the dump
+    const nlohmann::json dump = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(dump["ok"], false);
+    EXPECT_EQ(dump["failed"], nlohmann::json::array({"CTRL"}));
+    const nlohmann::json& registers = dump["registers"];
+    ASSERT_EQ(registers.size(), 4u);
+    EXPECT_EQ(registers[0]["name"], "ID");
+    EXPECT_EQ(registers[0]["value"], 0x42);
+    EXPECT_EQ(registers[0]["access"], "read-only");
+    EXPECT_TRUE(registers[1]["value"].is_null());
+    EXPECT_TRUE(registers[1]["fields"]["MODE"].is_null());
+    EXPECT_TRUE(registers[2]["value"].is_null());  // write-only, not read
+    EXPECT_EQ(registers[3]["width"], 16);
+    EXPECT_EQ(registers[3]["fields"]["RATE"], 1);
 }
 
 }  // namespace
