@@ -22,11 +22,13 @@ void Output::write(const std::string& text) {
     errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) == 0 && written) return;
-    // A closed pipe ends the process by its signal where there is one;
-    // anything else (a full disk) would lose results without a word.
+    // A closed pipe ends the process by its signal where there is one, and
+    // is no news to the reader who closed it; anything else (a full disk)
+    // would lose results without a word.
     const int error = errno;
     writeFailed_ = true;
     std::clearerr(stdout);
+    if (error == EPIPE) return;
     std::fprintf(stderr, "dravo: cannot write the results to standard output: %s\n",
                  error != 0 ? std::strerror(error) : "write error");
     std::fflush(stderr);

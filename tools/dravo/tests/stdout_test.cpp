@@ -4,6 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "tool_process.h"
@@ -48,6 +55,24 @@ TEST(ResultsOnly, AFullDiskIsAnErrorWithExitOne) {
                                        "device\n"))
             << args[1];
     }
+}
+
+// A reader that closed the pipe knows; where the signal is ignored (or does
+// not exist) the write fails quietly with exit 1.
+TEST(ResultsOnly, AClosedPipeIsNoNews) {
+    ScratchDir dir;
+    const std::string fifo = dir.path() + "/closed";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The reader opens the pipe and closes it at once.
+    std::thread reader([&] { close(open(fifo.c_str(), O_RDONLY)); });
+    signal(SIGPIPE, SIG_IGN);  // inherited by the tool
+    ToolInput input{{"-q", "run"}, {}, "sleep 100ms\ndump\n"};
+    input.stdoutPath = fifo;
+    const ToolRun run = runTool(input);
+    signal(SIGPIPE, SIG_DFL);
+    reader.join();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ResultsOnly, AFullDiskStopsASessionAtTheFirstLostResult) {

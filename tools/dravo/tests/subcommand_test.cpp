@@ -213,7 +213,9 @@ TEST(Help, EveryCommandHasItsOwnHelpAndSendsNothing) {
         {"buffer", "get", "--help"}, {"buffer", "set", "--help"}, {"buffer", "to-i2c", "--help"},
         {"buffer", "from-i2c", "--help"}, {"spi", "send", "--help"}, {"spi", "get", "--help"},
         {"install", "--help"}, {"run", "--help"},         {"echo", "--help"},
-        {"help", "--help"}};
+        {"help", "--help"},    {"expect", "--help"},      {"verify", "-h"},
+        {"detect", "--help"},  {"sleep", "--help"},       {"quit", "--help"},
+        {"exit", "--help"}};
     for (const auto& ask : asks) {
         std::string name = ask[0];
         if (ask.size() == 3) name += " " + ask[1];
@@ -234,7 +236,9 @@ TEST(Help, GroupsAndTheOverviewListTheirCommands) {
     const ToolRun overview = runTool({{"--help"}, {}, ""});
     EXPECT_EQ(overview.exitCode, 0);
     for (const char* synopsis : {"get [-w] REG [COUNT]", "buffer to-i2c REG COUNT", "spi get REG",
-                                 "install [--force | --loader] DIR", "run [-k] [-x] [FILE]"})
+                                 "install [--force | --loader] DIR", "run [-k] [-x] [FILE]",
+                                 "set [-w] [-m MASK] [-r] REG VALUE...", "expect [-w] REG VALUE [MASK]",
+                                 "detect [FIRST [LAST]]", "sleep DURATION"})
         EXPECT_THAT(overview.out, HasSubstr(synopsis));
 
     // No command at all is a usage error; the overview goes to stderr.

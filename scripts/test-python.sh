@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The Python package breldravo (python/): builds the native library it loads,
+# runs its tests on the simulated board, checks its types with mypy --strict
+# and runs its benchmark briefly, so that it keeps working.
+# Debian's Python (/usr/bin/python3), whatever python3 comes first on PATH.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+python=/usr/bin/python3
+# The debug preset's tree (build/debug), which the native stage builds too.
+cmake --preset debug >/dev/null
+cmake --build --preset debug --target BrelDravo
+export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
+
+cd python
+"$python" -m pytest -q -p no:cacheprovider
+"$python" -m mypy --strict --no-incremental breldravo tests examples bench
+"$python" bench/binding_bench.py --brief >/dev/null
