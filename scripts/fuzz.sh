@@ -66,7 +66,11 @@ case "${1:-ci}" in
   merge)
     target "${2:-exports}"
     merged=$(mktemp -d)
-    "$fuzzer" -merge=1 "$merged" "$corpus" "$new" 2>&1 | tail -2
+    # The cli corpus keeps one input per new edge (not per hit count), so
+    # that it stays small.
+    edges=()
+    [ "${2:-exports}" = cli ] && edges=(-use_counters=0 -use_cmp=0)
+    "$fuzzer" -merge=1 "${edges[@]}" "$merged" "$corpus" "$new" 2>&1 | tail -2
     rm -rf "$corpus"
     mv "$merged" "$corpus"
     echo "fuzz: $(ls "$corpus" | wc -l) inputs in $corpus"
