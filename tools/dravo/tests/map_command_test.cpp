@@ -221,4 +221,14 @@ TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {
     EXPECT_EQ(registers[3]["fields"]["RATE"], 1);
 }
 
+TEST(MapCommand, TheDemoSetsAFieldByNameThroughTheMapBesideIt) {
+    const ToolRun run = runTool({{"-q", "run", DRAVO_DEMO_SCRIPT}, kImage, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("register 0x0007: read 0x20 as expected under mask 0x30\n"));
+    EXPECT_THAT(run.out, HasSubstr("CTRL      0x0007 byte 0x20\n"
+                                   "  .ENABLE    bit 0     0x0\n"
+                                   "  .RESET     bit 1     0x0\n"
+                                   "  .MODE      bits 5:4  0x2\n"));
+}
+
 }  // namespace
