@@ -210,7 +210,8 @@ std::vector<CommandSpec> i2cCommands() {
          "read stops the run: the values before it are printed, the failed register\n"
          "is named on stderr, and the exit code is 1.\n"
          "\n"
-         "  REG    first register, 0 to 0xffff, or a NAME of the register map (--map)\n"
+         "  REG    first register, 0 to 0xffff, or a NAME or NAME.FIELD of the register\n"
+         "         map (--map)\n"
          "  COUNT  how many, 1 up to the last register 0xffff (default 1)\n"
          "\n"
          "example: dravo get 0x10 3\n",

@@ -102,6 +102,30 @@ void checkReadable(const MapRegister& reg, const std::string& what) {
 
 Action dumpMap(const MapSlot& map);
 
+// get NAME.FIELD: the register read once, the field's value printed.
+Action getField(const MapRegister& reg, const MapField& field) {
+    return [reg, field](Context& ctx) {
+        const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
+        if (!value)
+            return ctx.fail(kBoardFailure,
+                            std::string(reg.word ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") + " failed reading " +
+                                (reg.word ? "word" : "byte") + " register " + hex(reg.address, 4) + " (" +
+                                reg.name + ") of I2C target " + hex(ctx.addressWord(), 4),
+                            ctx.targetHint());
+        const unsigned fieldValue = (*value & field.mask()) >> field.low;
+        Report report(ctx.command());
+        report.set("address_word", ctx.addressWord())
+            .set("register", reg.address)
+            .set("width", reg.word ? 16 : 8)
+            .set("field", reg.name + "." + field.name)
+            .set("register_value", *value)
+            .set("value", fieldValue)
+            .line(hex(fieldValue, field.high - field.low >= 4 ? 2 : 1));
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
 }  // namespace
 
 std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
@@ -141,9 +165,11 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
     if (found.field != nullptr) {
         const MapField& field = *found.field;
         const std::string fieldName = reg.name + "." + field.name;
-        if (command == "get")
-            throw UsageError("get reads whole registers: 'get " + reg.name + "' (or 'expect " + fieldName +
-                             " VALUE' to check the field)");
+        if (command == "get") {
+            if (!values.empty())
+                throw UsageError("unexpected argument '" + args[values[0]] + "' (a field is read alone)");
+            return getField(reg, field);
+        }
         if (setting) checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
         if (givesMask(args))
             throw UsageError("a field is its own mask: -m goes with register numbers");
@@ -304,10 +330,11 @@ std::vector<CommandSpec> mapCommands() {
         {"map", "map FILE", "load a register map (names for REG)",
          "Loads a register map, as --map FILE does: register names with their address,\n"
          "width and access, and their bit fields. Later commands take a NAME or\n"
-         "NAME.FIELD where they take REG: get NAME, set NAME VALUE, set NAME.FIELD\n"
-         "VALUE (read-modify-write of the field), expect NAME.FIELD VALUE, and\n"
-         "dump --map lists every register of the map with its fields decoded. A bad\n"
-         "map line is refused with its file and line; the map loaded before stays.\n"
+         "NAME.FIELD where they take REG: get NAME, get NAME.FIELD, set NAME VALUE,\n"
+         "set NAME.FIELD VALUE (read-modify-write of the field), expect NAME.FIELD\n"
+         "VALUE, and dump --map lists every register of the map with its fields\n"
+         "decoded. A bad map line is refused with its file and line; the map loaded\n"
+         "before stays.\n"
          "\n"
          "  FILE  the map; its format is in tools/dravo/README.md\n"
          "\n"

@@ -63,6 +63,24 @@ TEST(MapCommand, SettingAFieldChangesOnlyItsBits) {
     EXPECT_TRUE(mask.sentNothing());
 }
 
+TEST(MapCommand, GettingAFieldReadsItsRegisterOnce) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", kMap);
+    const ToolRun run = runTool({{"-q", "--map", map, "run"}, kImage, "get CTRL.MODE\nget CFG.RATE\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0x1\n0x1\n");
+    ASSERT_EQ(run.exchanges.size(), 3u);  // CTRL; CFG's setup and read
+    EXPECT_EQ(run.exchanges[0], "VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]");
+
+    std::map<std::string, std::string> env = kImage;
+    env["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "1";
+    const ToolRun failed = runTool({{"-q", "--map", map, "get", "CTRL.MODE"}, env, ""});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_THAT(failed.err, StartsWith("dravo get: Dravo_ReadI2C failed reading byte register 0x0007 (CTRL) of "
+                                       "I2C target 0xa003\n"));
+}
+
 TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
@@ -110,7 +128,7 @@ TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
         {{"get", "GAIN"}, "dravo get: no register GAIN in the map " + map + "\n"},
         {{"get", "CTRL.RANGE"}, "dravo get: register CTRL has no field RANGE in the map " + map + "\n"},
         {{"get", "-w", "CTRL"}, "dravo get: register CTRL is a byte register in the map; -w is for word registers\n"},
-        {{"get", "CTRL.MODE"}, "dravo get: get reads whole registers: 'get CTRL' (or 'expect CTRL.MODE VALUE' to check the field)\n"},
+        {{"get", "CTRL.MODE", "2"}, "dravo get: unexpected argument '2' (a field is read alone)\n"},
         {{"set", "CTRL.MODE", "4"}, "dravo set: VALUE out of range: 4 (must be 0 to 0x3 for CTRL.MODE, bits 5:4)\n"},
         {{"set", "CTRL.MODE", "1", "2"}, "dravo set: unexpected argument '2' (a field takes one VALUE; CTRL.MODE is bits 5:4)\n"},
         {{"set", "CTRL.MODE"}, "dravo set: missing VALUE\n"},
