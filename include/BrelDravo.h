@@ -43,7 +43,8 @@
 /* A class without members; nothing in the library uses it. */
 class BRELDRAVO_API CBrelDravo {
 public:
-    /* Does nothing. */
+    /* Does nothing. The DLL's export also returns the object's address, in
+     * EAX/RAX, as callers built for Microsoft's C++ ABI expect. */
     CBrelDravo();
     /* Copies nothing; returns *this. */
     CBrelDravo& operator=(const CBrelDravo&);

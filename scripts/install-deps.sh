@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # dravo: line editing at a terminal, JSON output; groff checks its man page
   libedit-dev nlohmann-json3-dev groff-base
+  # the installed package's pkg-config consumer (scripts/test-install.sh)
+  pkg-config
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)
   clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
   # the Python package (python/): its tests, type checks and offline install
@@ -19,6 +21,10 @@ if [ "${1:-}" != "--native" ]; then
   packages+=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
+    # the Microsoft-ABI host (clang-cl is clang-14 --driver-mode=cl; lld-link,
+    # llvm-dlltool) and the release archives (scripts/run-hosts.sh,
+    # scripts/make-archives.sh, scripts/test-archives.sh)
+    lld-14 llvm-14 zip unzip
   )
 fi
 

@@ -16,6 +16,9 @@ stage() { names+=("$1"); commands+=("$2"); }
 stage native 'for preset in debug release sanitize; do cmake --workflow --preset "$preset"; done'
 # The four Windows DLLs, cross-built into dist/ and tested under Wine.
 stage windows 'bash scripts/test-windows.sh'
+# Hosts built against the deliverables: the Microsoft-ABI and C hosts on
+# each DLL, the release archives, the installed native package.
+stage hosts 'bash scripts/test-hosts.sh'
 # The fuzz corpus replayed, then a bounded fuzzing run.
 stage fuzz 'bash scripts/fuzz.sh ci'
 # The native suites under Valgrind memcheck.

@@ -1,10 +1,9 @@
 // The class, function and variable exported beside the Dravo_ functions.
-// Nothing in the library uses them.
+// Nothing in the library uses them. The constructor is defined per platform
+// (constructor.cpp, constructor_windows.cpp).
 #include "BrelDravo.h"
 
 int nBrelDravo = 0;
-
-CBrelDravo::CBrelDravo() {}
 
 CBrelDravo& CBrelDravo::operator=(const CBrelDravo&) { return *this; }
 

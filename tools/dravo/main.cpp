@@ -7,6 +7,7 @@
 
 #include "command_table.h"
 #include "interrupt.h"
+#include "library_version.h"
 #include "options.h"
 #include "tool.h"
 
@@ -19,8 +20,10 @@ namespace {
 
 const char kMainUsage[] = "[OPTIONS] COMMAND [ARGS]";
 
-// What --version prints.
-std::string versionText() { return std::string("dravo ") + DRAVO_VERSION + "\n"; }
+// What --version prints: dravo's version and the loaded library's.
+std::string versionText() {
+    return std::string("dravo ") + DRAVO_VERSION + "\n" + loadedLibraryVersion() + "\n";
+}
 
 // --json before any mistake in the options: the mistake is reported in JSON.
 bool asksForJson(const std::vector<std::string>& args) {

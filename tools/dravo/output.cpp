@@ -28,7 +28,8 @@ void Output::write(const std::string& text) {
     const int error = errno;
     writeFailed_ = true;
     std::clearerr(stdout);
-    if (error == EPIPE) return;
+    readerGone_ = error == EPIPE;
+    if (readerGone_) return;
     std::fprintf(stderr, "dravo: cannot write the results to standard output: %s\n",
                  error != 0 ? std::strerror(error) : "write error");
     std::fflush(stderr);

@@ -79,6 +79,8 @@ public:
     // A write to stdout failed (a full disk): reported once on stderr; from
     // then on every command exits 1.
     bool writeFailed() const { return writeFailed_; }
+    // The reader closed the pipe: nothing to tell it.
+    bool readerGone() const { return readerGone_; }
 
 private:
     void write(const std::string& text);
@@ -89,6 +91,7 @@ private:
     bool json_;
     Origin origin_;
     bool writeFailed_ = false;
+    bool readerGone_ = false;
 };
 
 // 0x.. with the given number of hex digits.

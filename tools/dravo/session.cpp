@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <system_error>
-#include <filesystem>
 
 #include "command_table.h"
 #include "console.h"
@@ -62,10 +62,14 @@ void echo(Context& ctx, const SessionOptions& options, const std::string& text) 
     if (options.echo) ctx.out.plain(std::string(kPrompt) + text + "\n");
 }
 
-void reportStop(const std::string& source, unsigned line, ExitCode code) {
+void reportStop(Context& ctx, const std::string& source, unsigned line, ExitCode code) {
+    if (ctx.out.readerGone()) return;
     std::fflush(stdout);
     if (code == kInterrupted)
         std::fprintf(stderr, "dravo run: interrupted at %s line %u\n", source.c_str(), line);
+    else if (ctx.out.writeFailed())
+        std::fprintf(stderr, "dravo run: stopped at %s line %u: its results could not be written\n",
+                     source.c_str(), line);
     else
         std::fprintf(stderr, "dravo run: stopped at %s line %u (-k keeps going)\n", source.c_str(), line);
     std::fflush(stderr);
@@ -164,7 +168,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         if (code > worst) worst = code;
         // Ctrl-C and a full disk end the script; -k goes on after failures.
         if (!options.keepGoing || code == kInterrupted || ctx.out.writeFailed()) {
-            reportStop(options.file, lines[i].number, code);
+            reportStop(ctx, options.file, lines[i].number, code);
             return code;
         }
     }
@@ -192,13 +196,16 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
             if (auto parsed = parseLine(ctx, {number, text, *words})) code = runCommand(ctx, *parsed);
         }
         if (code == kSuccess) continue;
-        if (ctx.out.writeFailed()) return kBoardFailure;
+        if (ctx.out.writeFailed()) {
+            reportStop(ctx, terminal ? "the terminal" : source, number, code);
+            return kBoardFailure;
+        }
         // At a terminal the user sees each failure and goes on; Ctrl-C there
         // stops the command and returns to the prompt.
         if (terminal) continue;
         if (code > worst) worst = code;
         if (!options.keepGoing || code == kInterrupted) {
-            reportStop(source, number, code);
+            reportStop(ctx, source, number, code);
             return code;
         }
     }

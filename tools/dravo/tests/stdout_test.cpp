@@ -81,6 +81,9 @@ TEST(ResultsOnly, AFullDiskStopsASessionAtTheFirstLostResult) {
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.exchanges.size(), 1u);  // the port was not written
+    EXPECT_EQ(run.err,
+              "dravo: cannot write the results to standard output: No space left on device\n"
+              "dravo run: stopped at stdin line 1: its results could not be written\n");
 }
 
 TEST(PureJson, HelpVersionAndErrorsAreObjectsAndStderrStaysEmpty) {

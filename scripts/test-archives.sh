@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Tests the release archives in dist/ (scripts/build-dist.sh makes them) as
+# a user gets them, each unpacked into an empty folder under Wine:
+#  - dist/SHA256SUMS lists both archives and their checksums hold;
+#  - the listing is packaging/windows/archive-listing.txt exactly: no extra,
+#    missing or misplaced file;
+#  - its files are those of dist/ARCH, byte for byte;
+#  - every .dll and .exe carries the version resource of
+#    packaging/windows/version-resources.txt;
+#  - dravo.exe runs from each folder beside its DLL: --version names both
+#    versions and the DLL's build; without a board `dravo open` exits 1 with
+#    the library's line;
+#  - dravo.exe without its DLL, or beside the other architecture's, fails
+#    with the system loader's error before any of its code runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+failures=0
+fail() {
+  echo "FAILED $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok $*"; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-archives.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/.made-by-wine-prefix-sh" ]; then
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+  sh scripts/wine-prefix.sh
+fi
+# Wine's console output ends lines with CR LF.
+wine_run() { wine "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+
+# The checksums.
+sums=$(cd dist && cut -d' ' -f3 SHA256SUMS | sort | tr '\n' ' ')
+if [ "$sums" = "BrelDravo-$version-win32.zip BrelDravo-$version-win64.zip " ] &&
+  (cd dist && sha256sum --quiet -c SHA256SUMS); then
+  pass "SHA256SUMS"
+else
+  fail "SHA256SUMS: lists '$sums' or a checksum does not hold"
+fi
+
+i686-w64-mingw32-gcc-posix -std=c99 -Wall -Wextra -Werror -static \
+  packaging/tests/read_version_resource.c -lversion -o "$work/read_version_resource.exe"
+
+expected_resources=$(grep -v '^#' packaging/windows/version-resources.txt | sed "s/@VERSION@/$version/g")
+for arch in win32 win64; do
+  top=BrelDravo-$version-$arch
+  unpacked=$work/$arch
+  mkdir "$unpacked"
+  unzip -q "dist/$top.zip" -d "$unpacked"
+
+  expected=$(grep -v '^#' packaging/windows/archive-listing.txt | sed "s|^|$top/|" | sort)
+  found=$(cd "$unpacked" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)
+  empty=$(cd "$unpacked" && find . -mindepth 1 -type d -empty)
+  if [ "$found" = "$expected" ] && [ -z "$empty" ]; then
+    pass "$top.zip: listing"
+  else
+    fail "$top.zip: listing (< expected, > found)"
+    diff <(echo "$expected") <(echo "$found") || true
+    [ -z "$empty" ] || echo "empty folders: $empty"
+  fi
+
+  # The files of the archive are the files of dist/ARCH.
+  if diff -r "dist/$arch" "$unpacked/$top" >/dev/null; then
+    pass "$top.zip: the files of dist/$arch"
+  else
+    fail "$top.zip: differs from dist/$arch"
+    diff -rq "dist/$arch" "$unpacked/$top" || true
+  fi
+
+  resources=$(cd "$unpacked/$top" && find . \( -name '*.dll' -o -name '*.exe' \) | sed 's|^\./||' | sort |
+    while read -r file; do
+      echo "$file"
+      wine_run "$work/read_version_resource.exe" "$file" | sed 's/^/  /'
+    done)
+  if [ "$resources" = "$expected_resources" ]; then
+    pass "$top.zip: version resources"
+  else
+    fail "$top.zip: version resources (< expected, > found)"
+    diff <(echo "$expected_resources") <(echo "$resources") || true
+  fi
+
+  for config in debug release; do
+    folder=$unpacked/$top/$config
+    case $config in
+      debug) class="{00873FE0-61A9-11D2-AB5F-01C150B2738C}" ;;
+      release) class="{00873FE0-61A9-11D2-AB5F-01C250B27370}" ;;
+    esac
+    case $arch in win32) processes="32-bit (x86)" ;; win64) processes="64-bit (x64)" ;; esac
+    title="BrelDravo $version for Windows: $processes host programs, $config build"
+    if [ "$(head -n1 "$folder/README.txt" | tr -d '\r')" = "$title" ] &&
+      grep -q "^  lib /def:BrelDravo.def /machine:${processes:8:3} " "$folder/README.txt"; then
+      pass "$arch/$config: README.txt names its folder's build"
+    else
+      fail "$arch/$config: README.txt, first line '$(head -n1 "$folder/README.txt")'"
+    fi
+
+    out=$(cd "$folder" && wine_run dravo.exe --version) && status=0 || status=$?
+    want="dravo $version
+BrelDravo $version: BrelDravo library, $config build (board interface class $class)
+loaded from Z:${folder//\//\\}\\BrelDravo.dll"
+    if [ $status -eq 0 ] && [ "$out" = "$want" ]; then
+      pass "$arch/$config: dravo.exe --version"
+    else
+      fail "$arch/$config: dravo.exe --version exit $status, printed:"
+      echo "$out"
+    fi
+
+    out=$(cd "$folder" && wine_run dravo.exe open) && status=0 || status=$?
+    if [ $status -eq 1 ] && [[ $out == "Failed to open () = 0"$'\n'"dravo open: no board opened"* ]]; then
+      pass "$arch/$config: dravo.exe open without a board"
+    else
+      fail "$arch/$config: dravo.exe open without a board exit $status, printed:"
+      echo "$out"
+    fi
+  done
+done
+
+# Bad input: the loader refuses the exe (STATUS_DLL_NOT_FOUND; for the wrong
+# architecture the DLL's own STATUS_INVALID_IMAGE_FORMAT) and nothing of
+# dravo runs.
+for arch in win32 win64; do
+  case $arch in win32) other=win64 ;; win64) other=win32 ;; esac
+  alone=$work/alone-$arch
+  mkdir "$alone"
+  cp "$work/$arch/BrelDravo-$version-$arch/release/dravo.exe" "$alone/"
+  for case_ in missing "$other"; do
+    rm -f "$alone/BrelDravo.dll"
+    [ "$case_" = missing ] || cp "$work/$other/BrelDravo-$version-$other/release/BrelDravo.dll" "$alone/"
+    out=$(cd "$alone" && WINEDEBUG=err+module wine_run dravo.exe --version) && status=0 || status=$?
+    case $case_ in
+      missing) want="c0000135" ;;
+      *) want="c000007b" ;;
+    esac
+    # 53: the low byte of the status 0xc0000135 the process ends with.
+    if [ $status -eq 53 ] && [[ $out == *"BrelDravo.dll"*"$want"* ]] && [[ $out != *dravo\ $version* ]]; then
+      pass "$arch: dravo.exe with the DLL ${case_/#win/from win} refused by the loader"
+    else
+      fail "$arch: dravo.exe with the DLL $case_: exit $status, printed:"
+      echo "$out"
+    fi
+  done
+done
+
+if [ $failures -ne 0 ]; then
+  echo "test-archives: $failures checks FAILED"
+  exit 1
+fi
+echo "test-archives: all checks passed"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The deliverables as customers build against them:
+#  - on each dist/ folder, the Microsoft-ABI host and the C host
+#    (scripts/run-hosts.sh) on the simulated board and on Wine's own
+#    services;
+#  - the release archives (scripts/test-archives.sh);
+#  - the native package installed and used (scripts/test-install.sh).
+# Builds dist/ first (scripts/build-dist.sh; quick when it is up to date).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/build-dist.sh >/dev/null
+for tree in win32-release win64-release; do
+  cmake --build --preset "$tree" --target BrelDravoSimAttach >/dev/null
+done
+
+export WINEPREFIX="$PWD/build/wine-prefix"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+for arch in win32 win64; do
+  # The simulator does not depend on the build: one attach DLL per arch.
+  attach=build/$arch-release/bin/BrelDravoSimAttach.dll
+  for config in debug release; do
+    bash scripts/run-hosts.sh --attach "$attach" "dist/$arch/$config"
+    bash scripts/run-hosts.sh "dist/$arch/$config"
+  done
+done
+bash scripts/test-archives.sh
+bash scripts/test-install.sh
