@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Tab completion of dravo: the candidates the completion function offers for
-# typical command lines, in a scratch folder of known files.
-#   bash completion_test.sh COMPLETION_SCRIPT
+# typical command lines, in a scratch folder of known files; and its command
+# names are those of the tool's overview.
+#   bash completion_test.sh COMPLETION_SCRIPT DRAVO
 set -u
 source "$1"
+dravo=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -58,6 +60,15 @@ check "" dravo --map regs.map set CTRL ""
 check "" dravo get CT
 # help knows the commands.
 check "set|sleep|spi|" dravo help s
+
+# The names it completes are the commands dravo lists (a group's once).
+listed=$("$dravo" --help | sed -n '/^Commands:/,/^$/p' | grep -E '^  [a-z]' | awk '!seen[$1]++ {print $1}' | sort)
+completed=$(printf '%s\n' $_dravo_commands | sort)
+if [ "$listed" != "$completed" ]; then
+    echo "FAIL: completed commands differ from dravo --help (< help, > completion):"
+    diff <(echo "$listed") <(echo "$completed")
+    failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures completion case(s) failed"
