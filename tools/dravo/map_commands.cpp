@@ -150,7 +150,10 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         if (dot != std::string::npos && map->find(name.substr(0, dot)).reg != nullptr)
             throw UsageError("register " + name.substr(0, dot) + " has no field " + name.substr(dot + 1) +
                              " in the map " + map->source());
-        throw UsageError("no register " + name + " in the map " + map->source());
+        const bool hexDigits = std::all_of(name.begin(), name.end(),
+                                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        throw UsageError("no register " + name + " in the map " + map->source() +
+                         (hexDigits ? " (a number is decimal, or hex with 0x)" : ""));
     }
     const MapRegister& reg = *found.reg;
 

@@ -126,6 +126,7 @@ TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
         {{"set", "ID", "1"}, "dravo set: register ID is read-only in the map: it cannot be set\n"},
         {{"get", "CMD"}, "dravo get: register CMD is write-only in the map: it cannot be read\n"},
         {{"get", "GAIN"}, "dravo get: no register GAIN in the map " + map + "\n"},
+        {{"get", "ff"}, "dravo get: no register ff in the map " + map + " (a number is decimal, or hex with 0x)\n"},
         {{"get", "CTRL.RANGE"}, "dravo get: register CTRL has no field RANGE in the map " + map + "\n"},
         {{"get", "-w", "CTRL"}, "dravo get: register CTRL is a byte register in the map; -w is for word registers\n"},
         {{"get", "CTRL.MODE", "2"}, "dravo get: unexpected argument '2' (a field is read alone)\n"},
