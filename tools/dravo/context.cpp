@@ -65,7 +65,11 @@ bool Context::open(bool implicit) {
         std::string message = "no board opened (Dravo_OpenUsbDevice failed)";
         const std::string said = lastLine(libraryText);
         if (!said.empty()) message += "; the library said: " + said;
-        fail(kBoardFailure, message, kOpenHint);
+        // With --json the library's lines (every interface it tried) stay
+        // in the failure's object; stderr has them otherwise.
+        Report report(command_);
+        if (caught) report.set("library_output", libraryText);
+        failWith(report, kBoardFailure, message, kOpenHint);
     }
     return opened;
 }

@@ -61,7 +61,8 @@ TEST(Json, FailuresAreObjectsTooAndTheLibraryLineStaysOffStdout) {
     const ToolRun noBoard = runTool({{"--json", "spi", "get", "1"}, {{"BRELDRAVO_SIM_BOARD", "absent"}}, ""});
     EXPECT_EQ(noBoard.exitCode, 1);
     EXPECT_EQ(noBoard.out,
-              "{\"command\":\"spi get\",\"ok\":false,\"exit\":1,\"error\":\"no board opened "
+              "{\"command\":\"spi get\",\"ok\":false,\"library_output\":\"Failed to open () = 259\","
+              "\"exit\":1,\"error\":\"no board opened "
               "(Dravo_OpenUsbDevice failed); the library said: Failed to open () = 259\",\"hint\":\"check "
               "that the board is plugged in and powered and that its driver is installed (see 'dravo "
               "install --help')\"}\n");
