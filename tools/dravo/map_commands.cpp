@@ -81,6 +81,11 @@ std::vector<size_t> valuePlaces(const std::vector<std::string>& args, size_t reg
 
 std::string valueHex(unsigned value, bool word) { return hex(value, word ? 4 : 2); }
 
+// A field's value in hex, as many digits as the field needs.
+std::string fieldHex(unsigned value, const MapField& field) {
+    return hex(value, static_cast<int>((field.high - field.low) / 4 + 1));
+}
+
 // The field's VALUE, shifted into its place in the register.
 std::string fieldValue(const std::string& text, const MapRegister& reg, const MapField& field) {
     const Field bounds{"VALUE", 0, field.maxValue(), true};
@@ -120,7 +125,7 @@ Action getField(const MapRegister& reg, const MapField& field) {
             .set("field", reg.name + "." + field.name)
             .set("register_value", *value)
             .set("value", fieldValue)
-            .line(hex(fieldValue, field.high - field.low >= 4 ? 2 : 1));
+            .line(fieldHex(fieldValue, field));
         ctx.out.result(report);
         return kSuccess;
     };
@@ -231,7 +236,7 @@ std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell
         for (const MapField& field : reg.fields) {
             std::string fieldText = "  ." + padded(field.name, fieldWidth) + "  " + padded(field.bitsText(), 10);
             if (cell.read)
-                fieldText += hex((cell.value & field.mask()) >> field.low, field.high - field.low >= 4 ? 2 : 1);
+                fieldText += fieldHex((cell.value & field.mask()) >> field.low, field);
             while (!fieldText.empty() && fieldText.back() == ' ') fieldText.pop_back();
             lines.push_back(fieldText);
         }
