@@ -1,55 +1,79 @@
 #!/usr/bin/env bash
-# Fuzzes the exports against the oracle in fuzz/, in its own build folder
-# (build/fuzz) made with clang, libFuzzer, AddressSanitizer and UBSan.
+# Fuzzes in its own build folder (build/fuzz) made with clang, libFuzzer,
+# AddressSanitizer and UBSan. Two targets:
+#   exports  the library's exports against the oracle in fuzz/ (fuzz/corpus)
+#   cli      dravo's command line, scripts, sessions and register maps
+#            (fuzz/cli, corpus fuzz/cli/corpus)
 #
-#   bash scripts/fuzz.sh [ci]              replay fuzz/corpus, then fuzz for FUZZ_SECONDS (90)
-#   bash scripts/fuzz.sh replay            replay fuzz/corpus only
-#   bash scripts/fuzz.sh run SECONDS [JOBS] fuzz with JOBS processes (default 1); new inputs
-#                                          go to build/fuzz/corpus-new, crashes to build/fuzz/finds
-#   bash scripts/fuzz.sh merge             minimise fuzz/corpus and build/fuzz/corpus-new
-#                                          into fuzz/corpus
+#   bash scripts/fuzz.sh [ci]              replay both corpora, then fuzz the exports for
+#                                          FUZZ_SECONDS (90) and the cli for CLI_FUZZ_SECONDS (60)
+#   bash scripts/fuzz.sh replay            replay both corpora only
+#   bash scripts/fuzz.sh run SECONDS [JOBS] [TARGET]
+#                                          fuzz TARGET (default exports) with JOBS processes
+#                                          (default 1); new inputs go to build/fuzz/corpus-new
+#                                          (cli: build/fuzz/cli-new), crashes to build/fuzz/finds
+#   bash scripts/fuzz.sh merge [TARGET]    minimise the target's corpus and its new inputs
+#                                          into its corpus
 #
 # A crash or oracle violation stops the run with the input saved under
 # build/fuzz/finds; rerun it alone with: build/fuzz/fuzz/dravo_fuzzer FILE
+# (or build/fuzz/fuzz/cli/dravo_cli_fuzzer FILE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build/fuzz
-fuzzer=$build/fuzz/dravo_fuzzer
-corpus=fuzz/corpus
 
 cmake --workflow --preset fuzz >/dev/null
-mkdir -p "$build/corpus-new" "$build/finds"
+mkdir -p "$build/corpus-new" "$build/cli-new" "$build/finds"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 common=(-timeout=10 -artifact_prefix="$build/finds/" -print_final_stats=1)
 
+# Sets fuzzer, corpus and new for a target.
+target() {
+  case "$1" in
+    exports) fuzzer=$build/fuzz/dravo_fuzzer corpus=fuzz/corpus new=$build/corpus-new ;;
+    cli) fuzzer=$build/fuzz/cli/dravo_cli_fuzzer corpus=fuzz/cli/corpus new=$build/cli-new ;;
+    *) echo "unknown fuzz target $1 (exports or cli)" >&2; exit 2 ;;
+  esac
+}
+
 replay() {
-  echo "fuzz: replaying $(ls "$corpus" | wc -l) corpus inputs"
+  target "$1"
+  echo "fuzz: replaying $(ls "$corpus" | wc -l) $1 corpus inputs"
   "$fuzzer" "${common[@]}" -runs=0 "$corpus"
 }
 
 fuzz_for() {
   local seconds=$1 jobs=${2:-1}
-  echo "fuzz: fuzzing for ${seconds}s with $jobs job(s)"
+  target "${3:-exports}"
+  echo "fuzz: fuzzing ${3:-exports} for ${seconds}s with $jobs job(s)"
   if [ "$jobs" -gt 1 ]; then
-    "$fuzzer" "${common[@]}" -fork="$jobs" -max_total_time="$seconds" "$build/corpus-new" "$corpus"
+    "$fuzzer" "${common[@]}" -fork="$jobs" -max_total_time="$seconds" "$new" "$corpus"
   else
-    "$fuzzer" "${common[@]}" -max_total_time="$seconds" "$build/corpus-new" "$corpus"
+    "$fuzzer" "${common[@]}" -max_total_time="$seconds" "$new" "$corpus"
   fi
 }
 
 case "${1:-ci}" in
-  ci) replay && fuzz_for "${FUZZ_SECONDS:-90}" ;;
-  replay) replay ;;
-  run) fuzz_for "${2:?seconds}" "${3:-1}" ;;
+  ci)
+    replay exports && replay cli
+    fuzz_for "${FUZZ_SECONDS:-90}" 1 exports && fuzz_for "${CLI_FUZZ_SECONDS:-60}" 1 cli
+    ;;
+  replay) replay exports && replay cli ;;
+  run) fuzz_for "${2:?seconds}" "${3:-1}" "${4:-exports}" ;;
   merge)
+    target "${2:-exports}"
     merged=$(mktemp -d)
-    "$fuzzer" -merge=1 "$merged" "$corpus" "$build/corpus-new" 2>&1 | tail -2
+    # The cli corpus keeps one input per new edge (not per hit count), so
+    # that it stays small.
+    edges=()
+    [ "${2:-exports}" = cli ] && edges=(-use_counters=0 -use_cmp=0)
+    "$fuzzer" -merge=1 "${edges[@]}" "$merged" "$corpus" "$new" 2>&1 | tail -2
     rm -rf "$corpus"
     mv "$merged" "$corpus"
     echo "fuzz: $(ls "$corpus" | wc -l) inputs in $corpus"
     ;;
-  *) echo "usage: $0 [ci|replay|run SECONDS [JOBS]|merge]" >&2; exit 2 ;;
+  *) echo "usage: $0 [ci|replay|run SECONDS [JOBS] [exports|cli]|merge [exports|cli]]" >&2; exit 2 ;;
 esac

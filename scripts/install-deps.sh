@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build
   googletest libgtest-dev libgmock-dev
-  # dravo: line editing at a terminal, JSON output
-  libedit-dev nlohmann-json3-dev
+  # dravo: line editing at a terminal, JSON output; groff checks its man page
+  libedit-dev nlohmann-json3-dev groff-base
   # the installed package's pkg-config consumer (scripts/test-install.sh)
   pkg-config
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)

@@ -61,8 +61,9 @@ std::uint64_t parseNumber(const Field& field, const std::string& text) {
     return value;
 }
 
-Words::Words(std::string command, std::vector<std::string> words, bool inSession)
-    : command_(std::move(command)), words_(std::move(words)), inSession_(inSession) {}
+Words::Words(std::string command, std::vector<std::string> words, bool inSession,
+             std::shared_ptr<const RegisterMap>* maps)
+    : command_(std::move(command)), words_(std::move(words)), inSession_(inSession), maps_(maps) {}
 
 namespace {
 

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace dravo {
+
+class RegisterMap;
 
 // A mistake in how a command was written: exit code 2, nothing sent.
 class UsageError : public std::runtime_error {
@@ -39,7 +42,9 @@ std::string showBound(const Field& field, std::uint64_t value);
 class Words {
 public:
     // inSession: messages show session lines rather than command lines.
-    Words(std::string command, std::vector<std::string> words, bool inSession = false);
+    // maps: where a 'map FILE' command puts the map it loads (may be null).
+    Words(std::string command, std::vector<std::string> words, bool inSession = false,
+          std::shared_ptr<const RegisterMap>* maps = nullptr);
 
     // Takes every occurrence of the flag (short "-w" or long "--word").
     bool takeFlag(const char* shortName, const char* longName);
@@ -55,6 +60,8 @@ public:
     // maxTotal in all.
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
 
+    std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
+
 private:
     // The words before the first "--" that are options.
     size_t optionsEnd() const;
@@ -63,6 +70,7 @@ private:
     std::string command_;
     std::vector<std::string> words_;
     bool inSession_;
+    std::shared_ptr<const RegisterMap>* maps_;
     mutable std::vector<std::string> positionals_;
 };
 

@@ -37,6 +37,7 @@ std::vector<CommandSpec> bufferCommands();
 std::vector<CommandSpec> spiCommands();
 std::vector<CommandSpec> installCommands();
 std::vector<CommandSpec> sessionCommands();
+std::vector<CommandSpec> mapCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

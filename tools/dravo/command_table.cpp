@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "map_commands.h"
 #include "options.h"
 
 namespace dravo {
@@ -60,6 +61,8 @@ std::vector<std::string> takeLineOptions(const std::vector<std::string>& words, 
     } catch (const UsageError& error) {
         throw CommandError("", error.what(), "");
     }
+    if (options.map)
+        throw CommandError("", "option --map applies to the whole session; on a session line type 'map FILE'", "");
     const char* whole = options.json ? "--json" : options.quiet ? "-q" : nullptr;
     if (whole)
         throw CommandError("", std::string("option ") + whole +
@@ -85,7 +88,7 @@ const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
         for (auto group : {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
-                           spiCommands, installCommands, sessionCommands}) {
+                           spiCommands, installCommands, sessionCommands, mapCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }
@@ -94,7 +97,7 @@ const std::vector<CommandSpec>& commandTable() {
     return table;
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& line, Where where) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map) {
     ParsedCommand parsed;
     const std::vector<std::string> words = where == Where::kSession ? takeLineOptions(line, parsed) : line;
     if (words.empty()) throw CommandError("", "no command given", "");
@@ -117,9 +120,11 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where) {
                                (where == Where::kSession ? "'help'" : "'dravo --help'") + ")",
                            "", name);
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
-    Words arguments(name, std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end()),
-                    where == Where::kSession);
+    std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
     try {
+        if (std::optional<Action> mapped = applyRegisterMap(name, given, map ? *map : MapSlot()))
+            return withAction(parsed, name, *mapped, command->needsBoard);
+        Words arguments(name, std::move(given), where == Where::kSession, map);
         return withAction(parsed, name, command->parse(arguments), command->needsBoard);
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), command->synopsis);
@@ -153,6 +158,7 @@ std::string overviewText() {
         "  -q, --quiet         hide the library's connection lines (on stderr)\n"
         "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
         "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
+        "  --map FILE          register map: names for REG (see 'dravo map --help')\n"
         "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
         "  -V, --version       the tool's version\n"
         "In a session, -a and --hw may start a line: they hold for that line.\n"

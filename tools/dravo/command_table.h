@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "register_map.h"
 
 namespace dravo {
 
@@ -26,8 +27,9 @@ enum class Where { kCommandLine, kSession };
 
 // words[0] (and words[1] for a group) name the command; in a session, -a DEV
 // and --hw HW may come first, for that line. Throws CommandError for a usage
-// mistake, with what to show.
-ParsedCommand parseCommand(const std::vector<std::string>& words, Where where);
+// mistake, with what to show. Register names are looked up in *map, which a
+// 'map FILE' command replaces (no map when map is null).
+ParsedCommand parseCommand(const std::vector<std::string>& words, Where where, MapSlot* map = nullptr);
 
 // Runs a parsed command under its name: opens the board first if the
 // command needs it (a failed open is its failure), then its action.

@@ -9,6 +9,7 @@
 
 #include "BrelDravo.hpp"
 #include "output.h"
+#include "register_map.h"
 
 namespace dravo {
 
@@ -17,6 +18,8 @@ public:
     Context(Output& out, bool quiet) : out(out), quiet_(quiet) {}
 
     Output& out;
+    // The register map names are looked up in (--map, 'map FILE').
+    MapSlot registerMap;
 
     // The name of the command running now ("port get"), for its messages.
     const std::string& command() const { return command_; }

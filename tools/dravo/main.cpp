@@ -9,6 +9,7 @@
 #include "interrupt.h"
 #include "library_version.h"
 #include "options.h"
+#include "tool.h"
 
 #ifndef DRAVO_VERSION
 #define DRAVO_VERSION "unknown"
@@ -32,6 +33,8 @@ bool asksForJson(const std::vector<std::string>& args) {
     }
     return false;
 }
+
+}  // namespace
 
 int run(const std::vector<std::string>& args) {
     GlobalOptions options;
@@ -59,21 +62,22 @@ int run(const std::vector<std::string>& args) {
     }
 
     ParsedCommand command;
+    MapSlot map;
     try {
-        command = parseCommand(options.command, Where::kCommandLine);
+        if (options.map) map = std::make_shared<const RegisterMap>(RegisterMap::load(*options.map));
+        command = parseCommand(options.command, Where::kCommandLine, &map);
     } catch (const CommandError& error) {
         out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage, error.word});
+        return kUsageError;
+    } catch (const MapError& error) {
+        out.failure(Failure{"", kUsageError, error.what(), "", "", ""});
         return kUsageError;
     }
     catchInterrupts();
     Context ctx(out, options.quiet || options.json);
+    ctx.registerMap = map;
     if (options.device || options.hw) ctx.chooseAddress(options.device, options.hw);
     return runCommand(ctx, command);
 }
 
-}  // namespace
 }  // namespace dravo
-
-int main(int argc, char** argv) {
-    return dravo::run(std::vector<std::string>(argv + 1, argv + argc));
-}

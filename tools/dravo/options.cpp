@@ -71,6 +71,9 @@ GlobalOptions parseGlobalOptions(const std::vector<std::string>& args) {
         } else if (name == "--hw") {
             if (eq != std::string::npos && inlineValue.empty()) throw UsageError("missing the value of --hw");
             setHw(options, valueOf(args, i, inlineValue, "--hw"));
+        } else if (name == "--map") {
+            if (eq != std::string::npos && inlineValue.empty()) throw UsageError("missing the value of --map");
+            options.map = valueOf(args, i, inlineValue, "--map");
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') {
             parseShortOptions(args, i, options);
         } else if (arg.size() > 1 && arg[0] == '-') {

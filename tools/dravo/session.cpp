@@ -10,6 +10,7 @@
 #include "command_table.h"
 #include "console.h"
 #include "interrupt.h"
+#include "map_commands.h"
 #include "terminal_input.h"
 
 namespace dravo {
@@ -37,7 +38,7 @@ std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
     try {
         if (line.text.find('\0') != std::string::npos)
             throw CommandError("", "the line holds a NUL byte", "");
-        ParsedCommand parsed = parseCommand(line.words, Where::kSession);
+        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap);
         if (parsed.name == "run") throw CommandError("run", "a session cannot run another session", "");
         return parsed;
     } catch (const CommandError& error) {
@@ -135,13 +136,14 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
     for (unsigned number = 1; number <= text->size(); ++number) {
         ctx.out.setOrigin({options.file, number});
         const std::string& line = (*text)[number - 1];
-        const auto words = wordsOf(ctx, line);
+        auto words = wordsOf(ctx, line);
         if (!words) {
             wellFormed = false;
             continue;
         }
         if (words->empty()) continue;
         if (isQuit(*words)) break;
+        placeMapBesideScript(options.file, *words);
         std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words});
         if (!parsed) {
             wellFormed = false;

@@ -1,0 +1,110 @@
+# bash completion for dravo: options, commands and their words, files for
+# run, map and --map, folders for install, and register names from the map
+# given with --map. Installed as share/bash-completion/completions/dravo;
+# or load it by hand: source dravo.bash
+
+_dravo_commands="open close address hwaddr get set dump expect verify detect port buffer spi install run help sleep quit exit echo map"
+_dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
+
+# The register names (and NAME.FIELD) of a map file: the first word of each
+# line that is not blank or a comment.
+_dravo_map_names() {
+    [ -r "$1" ] && [ -f "$1" ] || return
+    local line word
+    while IFS= read -r line || [ -n "$line" ]; do
+        line=${line%%#*}
+        read -r word _ <<<"$line"
+        [ -n "$word" ] && printf '%s\n' "$word"
+    done <"$1"
+}
+
+# COMPREPLY from compgen's arguments, one candidate a line (names with
+# blanks stay whole).
+_dravo_reply() {
+    mapfile -t COMPREPLY < <(compgen "$@")
+}
+
+# Files (or folders, with -d) completed as paths.
+_dravo_paths() {
+    compopt -o filenames 2>/dev/null
+    _dravo_reply "${1:--f}" -- "$cur"
+}
+
+_dravo() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD-1]}
+    local i=1 command="" map="" command_at=0
+
+    # The global options before the command, and the command itself.
+    while [ "$i" -lt "$COMP_CWORD" ]; do
+        local word=${COMP_WORDS[i]}
+        case "$word" in
+            -a|--address|--hw) i=$((i + 2)); continue ;;
+            --map) map=${COMP_WORDS[i+1]}; i=$((i + 2)); continue ;;
+            --map=*) map=${word#--map=} ;;
+            -*) ;;
+            *) command=$word; command_at=$i; break ;;
+        esac
+        i=$((i + 1))
+    done
+
+    if [ -z "$command" ]; then
+        case "$prev" in
+            --map) _dravo_paths; return ;;
+            -a|--address|--hw) COMPREPLY=(); return ;;
+        esac
+        if [[ $cur == -* ]]; then
+            _dravo_reply -W "$_dravo_global_options" -- "$cur"
+        else
+            _dravo_reply -W "$_dravo_commands" -- "$cur"
+        fi
+        return
+    fi
+
+    # A group's own command comes right after the group.
+    case "$command" in
+        port|buffer|spi)
+            if [ "$COMP_CWORD" -eq $((command_at + 1)) ]; then
+                case "$command" in
+                    port) _dravo_reply -W "get set" -- "$cur" ;;
+                    buffer) _dravo_reply -W "get set to-i2c from-i2c" -- "$cur" ;;
+                    spi) _dravo_reply -W "send get" -- "$cur" ;;
+                esac
+                return
+            fi
+            ;;
+    esac
+
+    local options=""
+    case "$command" in
+        get|expect|verify) options="-w --word" ;;
+        set) options="-w --word -m --mask -r --read-back" ;;
+        dump) options="-w --word --map" ;;
+        run) options="-k --keep-going -x --echo" ;;
+        install) options="--force --loader" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        _dravo_reply -W "$options --help" -- "$cur"
+        return
+    fi
+    case "$command" in
+        run|map) _dravo_paths ;;
+        install) _dravo_paths -d ;;
+        help) _dravo_reply -W "$_dravo_commands" -- "$cur" ;;
+        get|set|expect|verify)
+            # The register (the first word after the options) by name.
+            [ "$prev" = "-m" ] || [ "$prev" = "--mask" ] && return
+            local j=$((command_at + 1))
+            while [ "$j" -lt "$COMP_CWORD" ]; do
+                case "${COMP_WORDS[j]}" in
+                    -m|--mask) j=$((j + 2)) ;;
+                    -*) j=$((j + 1)) ;;
+                    *) return ;;  # REG is given already
+                esac
+            done
+            [ -n "$map" ] && _dravo_reply -W "$(_dravo_map_names "$map")" -- "$cur"
+            ;;
+    esac
+}
+
+complete -F _dravo dravo
