@@ -16,15 +16,15 @@
 #define BRELDRAVO_H
 
 #if defined(_WIN32)
-#  if defined(BRELDRAVO_BUILDING)
-#    define BRELDRAVO_API
-#  else
-#    define BRELDRAVO_API __declspec(dllimport)
-#  endif
-#  define BRELDRAVO_CALL __cdecl
+#if defined(BRELDRAVO_BUILDING)
+#define BRELDRAVO_API
 #else
-#  define BRELDRAVO_API __attribute__((visibility("default")))
-#  define BRELDRAVO_CALL
+#define BRELDRAVO_API __declspec(dllimport)
+#endif
+#define BRELDRAVO_CALL __cdecl
+#else
+#define BRELDRAVO_API __attribute__((visibility("default")))
+#define BRELDRAVO_CALL
 #endif
 
 /* --- Limits -------------------------------------------------------------- */
@@ -75,14 +75,16 @@ BRELDRAVO_API int BRELDRAVO_CALL Dravo_CloseUsbDevice(void);
 
 /* Stores hwAddress whole and the low 8 bits of deviceAddress. Sends nothing,
  * needs no board. Always 0. A later successful open resets hwAddress to 0xA0. */
-BRELDRAVO_API int BRELDRAVO_CALL Dravo_SetI2CDeviceAddress(int hwAddress, unsigned char deviceAddress);
+BRELDRAVO_API int BRELDRAVO_CALL Dravo_SetI2CDeviceAddress(int hwAddress,
+                                                           unsigned char deviceAddress);
 
 /* Sends the low 16 bits of the stored hardware address to the board. 0/1. */
 BRELDRAVO_API int BRELDRAVO_CALL Dravo_SetI2CHWAddress(void);
 
 /* Writes count bytes from data to registers regAddress, regAddress+1, ...
  * (low 16 bits, wrapping at 0xFFFF). 0/1. */
-BRELDRAVO_API int BRELDRAVO_CALL Dravo_WriteI2C(int regAddress, int count, const unsigned char* data);
+BRELDRAVO_API int BRELDRAVO_CALL Dravo_WriteI2C(int regAddress, int count,
+                                                const unsigned char* data);
 
 /* Reads count byte registers from regAddress on into data[0..count-1]; on
  * failure the entries before the failing one are filled. 0/1. */
@@ -90,10 +92,12 @@ BRELDRAVO_API int BRELDRAVO_CALL Dravo_ReadI2C(int regAddress, int count, unsign
 
 /* Sends the word setup, then writes count 16-bit registers from words. With
  * count 0 or less only the setup is sent. 0/1. */
-BRELDRAVO_API int BRELDRAVO_CALL Dravo_WriteI2CWord(int regAddress, int count, const unsigned short* words);
+BRELDRAVO_API int BRELDRAVO_CALL Dravo_WriteI2CWord(int regAddress, int count,
+                                                    const unsigned short* words);
 
 /* Sends the word setup, then reads count 16-bit registers into words. 0/1. */
-BRELDRAVO_API int BRELDRAVO_CALL Dravo_ReadI2CWord(int regAddress, int count, unsigned short* words);
+BRELDRAVO_API int BRELDRAVO_CALL Dravo_ReadI2CWord(int regAddress, int count,
+                                                   unsigned short* words);
 
 /* --- Ports, board buffer, SPI ------------------------------------------- */
 
@@ -104,11 +108,13 @@ BRELDRAVO_API int BRELDRAVO_CALL Dravo_WritePort(unsigned short port, unsigned c
 BRELDRAVO_API int BRELDRAVO_CALL Dravo_ReadPort(unsigned short port);
 
 /* Writes word at position bufIndex of the board buffer. 0/1. */
-BRELDRAVO_API int BRELDRAVO_CALL Dravo_Write_Word_ToBuffer(unsigned short bufIndex, unsigned short word);
+BRELDRAVO_API int BRELDRAVO_CALL Dravo_Write_Word_ToBuffer(unsigned short bufIndex,
+                                                           unsigned short word);
 
 /* Reads count words of the board buffer from bufIndex on (wrapping at
  * 0xFFFF) into words. 0/1. */
-BRELDRAVO_API int BRELDRAVO_CALL Dravo_Read_Word_FromBuffer(int bufIndex, int count, unsigned short* words);
+BRELDRAVO_API int BRELDRAVO_CALL Dravo_Read_Word_FromBuffer(int bufIndex, int count,
+                                                            unsigned short* words);
 
 /* Has the board write the I2C target from its buffer; indexHigh and indexLow
  * (low 8 bits of each) form the 16-bit index of the move. 0/1. */
@@ -141,7 +147,7 @@ BRELDRAVO_API int BRELDRAVO_CALL Dravo_Install(const char* baseDir);
 BRELDRAVO_API int BRELDRAVO_CALL Dravo_Install_brel_driver(const char* baseDir);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 #endif
 
 #endif /* BRELDRAVO_H */

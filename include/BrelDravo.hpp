@@ -147,7 +147,8 @@ public:
     [[nodiscard]] bool sendHwAddress() noexcept { return Dravo_SetI2CHWAddress() == 0; }
     // Byte registers firstRegister, firstRegister+1, ... (wrapping at 0xFFFF).
     // On failure the items before the failing one were transferred.
-    [[nodiscard]] bool writeI2C(std::uint16_t firstRegister, span<const std::uint8_t> data) noexcept {
+    [[nodiscard]] bool writeI2C(std::uint16_t firstRegister,
+                                span<const std::uint8_t> data) noexcept {
         return detail::fitsCount(data) &&
                Dravo_WriteI2C(firstRegister, static_cast<int>(data.size()), data.data()) == 0;
     }
@@ -161,7 +162,8 @@ public:
         return detail::fitsCount(words) &&
                Dravo_WriteI2CWord(firstRegister, static_cast<int>(words.size()), words.data()) == 0;
     }
-    [[nodiscard]] bool readI2CWords(std::uint16_t firstRegister, span<std::uint16_t> words) noexcept {
+    [[nodiscard]] bool readI2CWords(std::uint16_t firstRegister,
+                                    span<std::uint16_t> words) noexcept {
         return detail::fitsCount(words) &&
                Dravo_ReadI2CWord(firstRegister, static_cast<int>(words.size()), words.data()) == 0;
     }
@@ -181,7 +183,8 @@ public:
         return Dravo_Write_Word_ToBuffer(position, word) == 0;
     }
     // Words from firstPosition on (wrapping at 0xFFFF).
-    [[nodiscard]] bool readBufferWords(std::uint16_t firstPosition, span<std::uint16_t> words) noexcept {
+    [[nodiscard]] bool readBufferWords(std::uint16_t firstPosition,
+                                       span<std::uint16_t> words) noexcept {
         return detail::fitsCount(words) &&
                Dravo_Read_Word_FromBuffer(firstPosition, static_cast<int>(words.size()),
                                           words.data()) == 0;
@@ -196,7 +199,9 @@ public:
     }
 
     // --- SPI ---
-    [[nodiscard]] bool writeSpi(std::uint32_t dword) noexcept { return Dravo_Write_SPI_DWORD(dword) == 0; }
+    [[nodiscard]] bool writeSpi(std::uint32_t dword) noexcept {
+        return Dravo_Write_SPI_DWORD(dword) == 0;
+    }
     // Register number 0 to 0xFFF.
     [[nodiscard]] SpiReading readSpi(std::uint16_t registerNumber) noexcept {
         return SpiReading{static_cast<std::uint32_t>(Dravo_Read_SPI_DWORD(registerNumber))};

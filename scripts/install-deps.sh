@@ -8,6 +8,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # dravo: line editing at a terminal, JSON output; groff checks its man page
   libedit-dev nlohmann-json3-dev groff-base
+  # the style check of the C and C++ files (scripts/test.sh format)
+  clang-format-14 git
   # the installed package's pkg-config consumer (scripts/test-install.sh)
   pkg-config
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)

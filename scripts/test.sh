@@ -12,6 +12,8 @@ names=()
 commands=()
 stage() { names+=("$1"); commands+=("$2"); }
 
+# Every tracked C and C++ file as .clang-format has it.
+stage format 'git ls-files -z "*.c" "*.cc" "*.cpp" "*.h" "*.hpp" | xargs -0 clang-format-14 --dry-run -Werror'
 # The library, the simulator and the tests: debug, release, sanitizers.
 stage native 'for preset in debug release sanitize; do cmake --workflow --preset "$preset"; done'
 # The four Windows DLLs, cross-built into dist/ and tested under Wine.

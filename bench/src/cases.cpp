@@ -94,7 +94,8 @@ bool runBaseline(Transfer transfer, int items, HANDLE board) {
         }
         return true;
     case Transfer::ReadI2CWord:
-        if (!exchange(board, VR_I2C_WORD_SETUP, kAddressWord, 0, inBuf, kWordSetupReadBack)) return false;
+        if (!exchange(board, VR_I2C_WORD_SETUP, kAddressWord, 0, inBuf, kWordSetupReadBack))
+            return false;
         for (int i = 0; i < items; ++i) {
             if (!exchange(board, VR_I2C_READ_WORD, kAddressWord,
                           static_cast<uint16_t>(kFirstRegister + i), inBuf, kReadWordReadBack))
@@ -105,7 +106,8 @@ bool runBaseline(Transfer transfer, int items, HANDLE board) {
     case Transfer::ReadWordFromBuffer:
         for (int i = 0; i < items; ++i) {
             if (!exchange(board, VR_BUFFER_READ_WORD, 0, static_cast<uint16_t>(i), inBuf,
-                          kBufferReadBack)) return false;
+                          kBufferReadBack))
+                return false;
             words[i] = static_cast<unsigned short>(inBuf[0] | (inBuf[1] << 8));
         }
         return true;

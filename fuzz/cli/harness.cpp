@@ -62,7 +62,8 @@ std::string takeAll(int fd) {
 
 void writeFile(const std::string& path, const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size()) std::abort();
+    if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size())
+        std::abort();
     std::fclose(file);
 }
 
@@ -74,8 +75,9 @@ class Streams {
 public:
     Streams() {
         // The simulator reads its start-up settings once; none of the caller's.
-        for (const char* name : {"BRELDRAVO_SIM_TRACE", "BRELDRAVO_SIM_IMAGE", "BRELDRAVO_SIM_BOARD",
-                                 "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF"})
+        for (const char* name :
+             {"BRELDRAVO_SIM_TRACE", "BRELDRAVO_SIM_IMAGE", "BRELDRAVO_SIM_BOARD",
+              "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF"})
             unsetenv(name);
         char folder[] = "/tmp/dravo-cli-fuzz-XXXXXX";
         if (mkdtemp(folder) == nullptr) std::abort();
@@ -135,7 +137,8 @@ struct Outcome {
     size_t sent;  // exchanges and opens the board saw
 };
 
-Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinText, unsigned failingExchange) {
+Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinText,
+                 unsigned failingExchange) {
     Streams& s = streams();
     sim::reset();
     if (failingExchange != 0) sim::failExchange(failingExchange);
@@ -144,12 +147,15 @@ Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinT
     s.begin(stdinText);
     const int code = dravo::run(args);
     auto [out, err] = s.end();
-    return {code, std::move(out), std::move(err), sim::exchanges().size() + sim::createFileCalls().size()};
+    return {code, std::move(out), std::move(err),
+            sim::exchanges().size() + sim::createFileCalls().size()};
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // "PREFIX:N:" with a line number.
 bool namesLine(const std::string& line, const std::string& source) {
@@ -168,14 +174,17 @@ std::string describe(const std::vector<std::string>& args, const Outcome& o) {
 }
 
 void checkCommon(const std::vector<std::string>& args, const Outcome& o, bool json) {
-    const bool allowed = (o.exitCode >= 0 && o.exitCode <= 2) || (o.exitCode == 130 && ctrlCPressed);
+    const bool allowed =
+        (o.exitCode >= 0 && o.exitCode <= 2) || (o.exitCode == 130 && ctrlCPressed);
     if (!allowed) violation("exit code not 0, 1 or 2 (or 130 after Ctrl-C)", describe(args, o));
-    if (o.exitCode == 2 && o.err.empty() && !json) violation("refused without a message", describe(args, o));
+    if (o.exitCode == 2 && o.err.empty() && !json)
+        violation("refused without a message", describe(args, o));
     if (!json) return;
     size_t start = 0;
     while (start < o.out.size()) {
         const size_t end = o.out.find('\n', start);
-        if (end == std::string::npos) violation("--json output not ended by a line end", describe(args, o));
+        if (end == std::string::npos)
+            violation("--json output not ended by a line end", describe(args, o));
         const std::string line = o.out.substr(start, end - start);
         const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
         if (value.is_discarded() || !value.is_object())
@@ -221,7 +230,8 @@ bool asksForJson(const std::vector<std::string>& args) {
 
 // "FILE:N:" at the start: a script named on the command line.
 bool namesSomeLine(const std::string& line) {
-    for (size_t colon = line.find(':'); colon != std::string::npos; colon = line.find(':', colon + 1))
+    for (size_t colon = line.find(':'); colon != std::string::npos;
+         colon = line.find(':', colon + 1))
         if (namesLine(line, line.substr(0, colon))) return true;
     return false;
 }
@@ -234,11 +244,13 @@ void commandLine(const std::string& body, unsigned failing) {
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
     const std::string line = firstLine(o.err);
-    if (!json && !startsWith(line, "dravo") && !startsWith(line, "usage: dravo") && !namesSomeLine(line))
+    if (!json && !startsWith(line, "dravo") && !startsWith(line, "usage: dravo") &&
+        !namesSomeLine(line))
         violation("a refused command line without a dravo message first", describe(args, o));
 }
 
-void scriptFile(const std::string& script, const std::string* mapText, std::uint8_t options, unsigned failing) {
+void scriptFile(const std::string& script, const std::string* mapText, std::uint8_t options,
+                unsigned failing) {
     Streams& s = streams();
     writeFile(s.script, script);
     std::vector<std::string> args;
@@ -274,11 +286,13 @@ void standardInput(const std::string& text, std::uint8_t options, unsigned faili
     const size_t at = o.err.find(stop);
     if (at == std::string::npos) {
         // A refusal of the session itself, before any line.
-        if (!startsWith(firstLine(o.err), "dravo")) violation("a refused stdin session without a message", describe(args, o));
+        if (!startsWith(firstLine(o.err), "dravo"))
+            violation("a refused stdin session without a message", describe(args, o));
         if (o.sent != 0) violation("a refused session sent to the board", describe(args, o));
         return;
     }
-    const unsigned refused = static_cast<unsigned>(std::strtoul(o.err.c_str() + at + stop.size(), nullptr, 10));
+    const unsigned refused =
+        static_cast<unsigned>(std::strtoul(o.err.c_str() + at + stop.size(), nullptr, 10));
     if (o.err.find("stdin:" + std::to_string(refused) + ": ") == std::string::npos)
         violation("a refused stdin line without its number", describe(args, o));
     // The same session cut before the refused line sends the same.
@@ -286,7 +300,8 @@ void standardInput(const std::string& text, std::uint8_t options, unsigned faili
     size_t pos = 0;
     for (unsigned n = 1; n < refused && pos <= text.size(); ++n) {
         const size_t end = text.find('\n', pos);
-        if (end == std::string::npos) violation("stdin line number past the input", describe(args, o));
+        if (end == std::string::npos)
+            violation("stdin line number past the input", describe(args, o));
         pos = end + 1;
     }
     before = text.substr(0, pos);

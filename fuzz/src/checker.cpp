@@ -33,7 +33,9 @@ bool namesTargetInValue(uint8_t code) {
            code == VR_I2C_READ_TO_BUFFER || code == VR_I2C_WRITE_FROM_BUFFER;
 }
 // Requests whose target the board takes from what earlier requests latched.
-bool namesLatchedTarget(uint8_t code) { return code == VR_I2C_WRITE_BYTE || code == VR_I2C_WRITE_WORD; }
+bool namesLatchedTarget(uint8_t code) {
+    return code == VR_I2C_WRITE_BYTE || code == VR_I2C_WRITE_WORD;
+}
 
 bool isDetailQuery(const std::string& call) {
     return call.rfind("SetupDiGetDeviceInterfaceDetailA", 0) == 0;

@@ -112,7 +112,10 @@ private:
             const uint8_t indexLow = r_.u8();
             const bool toI2c = r_.u8() & 1;
             single(toI2c ? "Dravo_Write_I2C_FromBuffer" : "Dravo_Read_I2C_ToBuffer",
-                   prescribeBufferMove(toI2c ? protocol::VR_I2C_WRITE_FROM_BUFFER : protocol::VR_I2C_READ_TO_BUFFER, model_, indexHigh, indexLow), [=] {
+                   prescribeBufferMove(
+                       toI2c ? protocol::VR_I2C_WRITE_FROM_BUFFER : protocol::VR_I2C_READ_TO_BUFFER,
+                       model_, indexHigh, indexLow),
+                   [=] {
                        return toI2c ? Dravo_Write_I2C_FromBuffer(indexHigh, indexLow)
                                     : Dravo_Read_I2C_ToBuffer(indexHigh, indexLow);
                    });

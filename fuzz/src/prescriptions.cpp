@@ -27,7 +27,8 @@ Prescription prescribeNothing() {
 }
 
 Prescription prescribeSetI2CHWAddress(const ModuleModel& m) {
-    return single({VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(m.i2cHwAddress), 0, readBackLength(VR_SET_I2C_HW_ADDRESS)});
+    return single({VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(m.i2cHwAddress), 0,
+                   readBackLength(VR_SET_I2C_HW_ADDRESS)});
 }
 
 Prescription prescribeWriteI2C(const ModuleModel& m, int regAddress, int count,
@@ -46,7 +47,10 @@ Prescription prescribeReadI2C(const ModuleModel& m, int regAddress, int count) {
     Prescription p;
     p.count = itemsOf(count);
     const uint16_t word = m.addressWord();
-    p.at = [=](uint64_t i) { return Request{VR_I2C_READ_BYTE, word, wrapped(regAddress, i), readBackLength(VR_I2C_READ_BYTE)}; };
+    p.at = [=](uint64_t i) {
+        return Request{VR_I2C_READ_BYTE, word, wrapped(regAddress, i),
+                       readBackLength(VR_I2C_READ_BYTE)};
+    };
     return p;
 }
 
@@ -58,7 +62,8 @@ Prescription prescribeWriteI2CWord(const ModuleModel& m, int regAddress, int cou
     const uint16_t word = m.addressWord();
     p.at = [=](uint64_t j) {
         if (j == 0) return Request{VR_I2C_WORD_SETUP, word, 0, kWordSetupReadBackOfWrite};
-        return Request{VR_I2C_WRITE_WORD, words[j - 1], wrapped(regAddress, j - 1), readBackLength(VR_I2C_WRITE_WORD)};
+        return Request{VR_I2C_WRITE_WORD, words[j - 1], wrapped(regAddress, j - 1),
+                       readBackLength(VR_I2C_WRITE_WORD)};
     };
     return p;
 }
@@ -70,7 +75,8 @@ Prescription prescribeReadI2CWord(const ModuleModel& m, int regAddress, int coun
     const uint16_t word = m.addressWord();
     p.at = [=](uint64_t j) {
         if (j == 0) return Request{VR_I2C_WORD_SETUP, word, 0, readBackLength(VR_I2C_WORD_SETUP)};
-        return Request{VR_I2C_READ_WORD, word, wrapped(regAddress, j - 1), readBackLength(VR_I2C_READ_WORD)};
+        return Request{VR_I2C_READ_WORD, word, wrapped(regAddress, j - 1),
+                       readBackLength(VR_I2C_READ_WORD)};
     };
     return p;
 }
@@ -79,7 +85,9 @@ Prescription prescribeWritePort(uint16_t port, uint8_t value) {
     return single({VR_PORT_WRITE, value, port, readBackLength(VR_PORT_WRITE)});
 }
 
-Prescription prescribeReadPort(uint16_t port) { return single({VR_PORT_READ, 0, port, readBackLength(VR_PORT_READ)}); }
+Prescription prescribeReadPort(uint16_t port) {
+    return single({VR_PORT_READ, 0, port, readBackLength(VR_PORT_READ)});
+}
 
 Prescription prescribeWriteWordToBuffer(uint16_t bufIndex, uint16_t word) {
     return single({VR_BUFFER_WRITE_WORD, word, bufIndex, readBackLength(VR_BUFFER_WRITE_WORD)});
@@ -88,7 +96,10 @@ Prescription prescribeWriteWordToBuffer(uint16_t bufIndex, uint16_t word) {
 Prescription prescribeReadWordFromBuffer(int bufIndex, int count) {
     Prescription p;
     p.count = itemsOf(count);
-    p.at = [=](uint64_t i) { return Request{VR_BUFFER_READ_WORD, 0, wrapped(bufIndex, i), readBackLength(VR_BUFFER_READ_WORD)}; };
+    p.at = [=](uint64_t i) {
+        return Request{VR_BUFFER_READ_WORD, 0, wrapped(bufIndex, i),
+                       readBackLength(VR_BUFFER_READ_WORD)};
+    };
     return p;
 }
 

@@ -48,7 +48,8 @@ void writeHex(unsigned long long value) {
     char digits[19] = "0x";
     int count = 1;
     for (unsigned long long rest = value >> 4; rest != 0; rest >>= 4) ++count;
-    for (int i = count - 1; i >= 0; --i, value >>= 4) digits[2 + i] = "0123456789abcdef"[value & 15];
+    for (int i = count - 1; i >= 0; --i, value >>= 4)
+        digits[2 + i] = "0123456789abcdef"[value & 15];
     digits[2 + count] = 0;
     write(digits);
 }
@@ -165,7 +166,8 @@ void checkOnBoard() {
 
     // Data 0xABCD into SPI register 0x123.
     checkValue("Dravo_Write_SPI_DWORD", Dravo_Write_SPI_DWORD(0xABCD1230u), 0);
-    checkValue("Dravo_Read_SPI_DWORD", static_cast<unsigned int>(Dravo_Read_SPI_DWORD(0x123)), 0xABCD);
+    checkValue("Dravo_Read_SPI_DWORD", static_cast<unsigned int>(Dravo_Read_SPI_DWORD(0x123)),
+               0xABCD);
 
     // The board's class has an interface, so nothing is installed.
     checkValue("Dravo_Install", Dravo_Install("C:\\BrelDravoHost"), 0);
@@ -214,7 +216,8 @@ bool attachSimulatedBoard() {
         write("\n");
         return false;
     }
-    auto attachBoard = reinterpret_cast<int(__cdecl*)(void)>(GetProcAddress(attach, "BrelDravoSim_attach"));
+    auto attachBoard =
+        reinterpret_cast<int(__cdecl*)(void)>(GetProcAddress(attach, "BrelDravoSim_attach"));
     if (attachBoard == nullptr || attachBoard() != 0) {
         write("FAILED putting the simulated board behind BrelDravo.dll\n");
         return false;

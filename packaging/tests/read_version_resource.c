@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <windows.h>
 
-static const char* const kFields[] = {"FileVersion", "ProductVersion", "ProductName",
+static const char* const kFields[] = {"FileVersion",     "ProductVersion",   "ProductName",
                                       "FileDescription", "OriginalFilename", "InternalName"};
 
 int main(int argc, char** argv) {
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     for (i = 0; i < sizeof kFields / sizeof kFields[0]; ++i) {
         char query[80];
         char* text = NULL;
-        sprintf(query, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], kFields[i]);
+        sprintf(query, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1],
+                kFields[i]);
         if (VerQueryValueA(info, query, (void**)&text, &length) && length > 0)
             printf("%s: %s\n", kFields[i], text);
         else

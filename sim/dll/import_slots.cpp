@@ -12,9 +12,9 @@
 // The slot of a platform call: a pointer of the call's own type (checked
 // against the system's declaration) to the simulator's entry point, under a
 // name of its own on every architecture.
-#define BRELDRAVO_SIMULATED_IMPORT(name)                                                  \
-    static_assert(std::is_same<decltype(&::name), decltype(&sim##name)>::value,           \
-                  "the simulator's " #name " has the platform's type");                    \
+#define BRELDRAVO_SIMULATED_IMPORT(name)                                                 \
+    static_assert(std::is_same<decltype(&::name), decltype(&sim##name)>::value,          \
+                  "the simulator's " #name " has the platform's type");                  \
     extern "C" decltype(&::name) const slot##name __asm__("breldravo_simulated_" #name); \
     decltype(&::name) const slot##name = &sim##name
 

@@ -42,9 +42,7 @@ BoardReply runVendorRequest(Board& board, const uint8_t request[6]) {
     const uint16_t index = le16(request + 4);
 
     switch (code) {
-    case VR_SET_I2C_HW_ADDRESS:
-        board.hwAddress = value;
-        return ok(code, 0);
+    case VR_SET_I2C_HW_ADDRESS: board.hwAddress = value; return ok(code, 0);
     case VR_I2C_READ_BYTE: {
         I2cTarget* target = findTarget(board, value);
         if (!target) return refused(ERROR_GEN_FAILURE);
@@ -76,16 +74,10 @@ BoardReply runVendorRequest(Board& board, const uint8_t request[6]) {
         board.latchedDeviceAddress = static_cast<uint8_t>(value);
         return ok(code, target->words[index]);
     }
-    case VR_PORT_WRITE:
-        board.ports[index] = static_cast<uint8_t>(value);
-        return ok(code, 0);
-    case VR_PORT_READ:
-        return ok(code, board.ports[index]);
-    case VR_BUFFER_WRITE_WORD:
-        board.buffer[index] = value;
-        return ok(code, 0);
-    case VR_BUFFER_READ_WORD:
-        return ok(code, board.buffer[index]);
+    case VR_PORT_WRITE: board.ports[index] = static_cast<uint8_t>(value); return ok(code, 0);
+    case VR_PORT_READ: return ok(code, board.ports[index]);
+    case VR_BUFFER_WRITE_WORD: board.buffer[index] = value; return ok(code, 0);
+    case VR_BUFFER_READ_WORD: return ok(code, board.buffer[index]);
     case VR_I2C_WRITE_FROM_BUFFER: {
         I2cTarget* target = findTarget(board, value);
         if (!target) return refused(ERROR_GEN_FAILURE);
@@ -108,10 +100,8 @@ BoardReply runVendorRequest(Board& board, const uint8_t request[6]) {
     case VR_SPI_WRITE_DWORD:  // value = command word, index = data
         board.spi[(value >> 4) & 0xFFF] = index;
         return ok(code, 0);
-    case VR_SPI_READ_DWORD:
-        return ok(code, board.spi[(value >> 4) & 0xFFF]);
-    default:
-        return refused(ERROR_INVALID_FUNCTION);
+    case VR_SPI_READ_DWORD: return ok(code, board.spi[(value >> 4) & 0xFFF]);
+    default: return refused(ERROR_INVALID_FUNCTION);
     }
 }
 

@@ -75,7 +75,8 @@ BOOL WINAPI simSetupDiEnumDeviceInterfaces(HDEVINFO DeviceInfoSet, PSP_DEVINFO_D
             s.misuses.push_back("SetupDiEnumDeviceInterfaces on an unknown set");
         return fail(ERROR_INVALID_HANDLE);
     }
-    if (DeviceInfoData != nullptr) s.misuses.push_back("SetupDiEnumDeviceInterfaces with a device record");
+    if (DeviceInfoData != nullptr)
+        s.misuses.push_back("SetupDiEnumDeviceInterfaces with a device record");
     if (InterfaceClassGuid == nullptr || DeviceInterfaceData == nullptr) {
         s.misuses.push_back("SetupDiEnumDeviceInterfaces without class or record");
         return fail(ERROR_INVALID_PARAMETER);
@@ -109,7 +110,8 @@ BOOL WINAPI simSetupDiGetDeviceInterfaceDetailA(
     }
     if (DeviceInfoData != nullptr)
         s.misuses.push_back("SetupDiGetDeviceInterfaceDetailA with a device record");
-    if (DeviceInterfaceData == nullptr || DeviceInterfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) ||
+    if (DeviceInterfaceData == nullptr ||
+        DeviceInterfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) ||
         DeviceInterfaceData->Reserved == 0 || DeviceInterfaceData->Reserved > set->members.size()) {
         s.misuses.push_back("SetupDiGetDeviceInterfaceDetailA: bad interface record");
         return fail(ERROR_INVALID_PARAMETER);

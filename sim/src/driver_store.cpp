@@ -11,13 +11,12 @@ extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSou
     sim::State& s = sim::state();
     sim::logCall(s, "SetupCopyOEMInfA");
     if (s.recording)
-        s.copyOemInfCalls.push_back({SourceInfFileName ? SourceInfFileName : "",
-                                     SourceInfFileName != nullptr,
-                                     OEMSourceMediaLocation ? OEMSourceMediaLocation : "",
-                                     OEMSourceMediaLocation != nullptr, OEMSourceMediaType,
-                                     CopyStyle, DestinationInfFileName != nullptr,
-                                     DestinationInfFileNameSize, RequiredSize != nullptr,
-                                     DestinationInfFileNameComponent != nullptr});
+        s.copyOemInfCalls.push_back(
+            {SourceInfFileName ? SourceInfFileName : "", SourceInfFileName != nullptr,
+             OEMSourceMediaLocation ? OEMSourceMediaLocation : "",
+             OEMSourceMediaLocation != nullptr, OEMSourceMediaType, CopyStyle,
+             DestinationInfFileName != nullptr, DestinationInfFileNameSize, RequiredSize != nullptr,
+             DestinationInfFileNameComponent != nullptr});
     if (s.copyOemInfError) {
         sim::traceInstallInf(SourceInfFileName, false, s.copyOemInfError);
         SetLastError(s.copyOemInfError);

@@ -79,7 +79,8 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
         ExchangeRecord record{};
         record.handle = hDevice;
         record.code = dwIoControlCode;
-        if (lpInBuffer) std::memcpy(record.input, lpInBuffer, nInBufferSize < 6 ? nInBufferSize : 6);
+        if (lpInBuffer)
+            std::memcpy(record.input, lpInBuffer, nInBufferSize < 6 ? nInBufferSize : 6);
         record.inputLength = nInBufferSize;
         record.outputLength = nOutBufferSize;
         record.outputBufferPassed = lpOutBuffer != nullptr;
@@ -106,8 +107,10 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
 
     if (s.boardHandles.count(reinterpret_cast<uintptr_t>(hDevice)) == 0)
         return finish(false, ERROR_INVALID_HANDLE, 0);
-    if (dwIoControlCode != protocol::IOCTL_VENDOR_REQUEST) return finish(false, ERROR_INVALID_FUNCTION, 0);
-    if (lpInBuffer == nullptr || nInBufferSize != protocol::kRecordLength || (nOutBufferSize && !lpOutBuffer))
+    if (dwIoControlCode != protocol::IOCTL_VENDOR_REQUEST)
+        return finish(false, ERROR_INVALID_FUNCTION, 0);
+    if (lpInBuffer == nullptr || nInBufferSize != protocol::kRecordLength ||
+        (nOutBufferSize && !lpOutBuffer))
         return finish(false, ERROR_INVALID_PARAMETER, 0);
 
     const auto fault = s.exchangeFaults.find(number);
@@ -118,7 +121,8 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
     if (!reply.ok) return finish(false, reply.error, 0);
 
     DWORD returned = reply.length < nOutBufferSize ? reply.length : nOutBufferSize;
-    if (fault != s.exchangeFaults.end() && fault->second.shorten && fault->second.delivered < returned)
+    if (fault != s.exchangeFaults.end() && fault->second.shorten &&
+        fault->second.delivered < returned)
         returned = fault->second.delivered;
     if (returned) std::memcpy(lpOutBuffer, reply.bytes, returned);
     return finish(true, 0, returned);

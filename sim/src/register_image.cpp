@@ -102,7 +102,8 @@ struct ImageReader {
             case Cell::Value: break;
             }
             if (base + c > 0xFFFF) return complain(lineNumber, "a register past 0xffff");
-            writes.push_back({target, words, static_cast<uint16_t>(base + c), static_cast<uint16_t>(value)});
+            writes.push_back(
+                {target, words, static_cast<uint16_t>(base + c), static_cast<uint16_t>(value)});
         }
     }
 
@@ -145,8 +146,8 @@ ImageLoad loadRegisterImageInto(State& s, const std::string& path) {
     std::fclose(file);
 
     if (readFailed)
-        load.error = ", line " + std::to_string(lineNumber + 1) + ": cannot read it: " +
-                     std::strerror(readErrno);
+        load.error = ", line " + std::to_string(lineNumber + 1) +
+                     ": cannot read it: " + std::strerror(readErrno);
     else if (!reader.error.empty())
         load.error = reader.error;
     else if (reader.writes.empty())
@@ -164,7 +165,8 @@ ImageLoad loadRegisterImageInto(State& s, const std::string& path) {
     }
     load.registers = static_cast<unsigned>(reader.writes.size());
     char note[600];
-    std::snprintf(note, sizeof note, "register image %s: %u registers loaded", path.c_str(), load.registers);
+    std::snprintf(note, sizeof note, "register image %s: %u registers loaded", path.c_str(),
+                  load.registers);
     traceNote(note);
     return load;
 }

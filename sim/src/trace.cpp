@@ -27,7 +27,8 @@ std::FILE* traceFile() {
         if (path.empty()) return static_cast<std::FILE*>(nullptr);
         std::FILE* opened = std::fopen(path.c_str(), "a");
         if (opened == nullptr)
-            std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
+            std::fprintf(stderr,
+                         "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
                          path.c_str(), std::strerror(errno));
         else
             std::fputs("# BrelDravo simulator trace\n", opened);
@@ -101,7 +102,8 @@ void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, D
                       request[2] | (request[3] << 8), request[4] | (request[5] << 8));
         what += text;
     }
-    std::snprintf(text, sizeof text, " read-back=%lu -> ", static_cast<unsigned long>(readBackLength));
+    std::snprintf(text, sizeof text, " read-back=%lu -> ",
+                  static_cast<unsigned long>(readBackLength));
     what += text;
     if (succeeded) {
         what += "ok [";

@@ -30,11 +30,13 @@ extern "C" int WINAPI simMessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption,
         if (sim::showMessageBox(hWnd, lpText, lpCaption, uType, &answer)) return answer;
         static bool told = false;
         if (!told)
-            std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_MESSAGE_BOXES=show: no message "
-                                 "boxes on this platform, printed instead\n");
+            std::fprintf(stderr,
+                         "BrelDravo simulator: BRELDRAVO_SIM_MESSAGE_BOXES=show: no message "
+                         "boxes on this platform, printed instead\n");
         told = true;
     }
-    std::fprintf(stderr, "BrelDravo simulator: %s\n", sim::messageBoxLine(lpCaption, lpText).c_str());
+    std::fprintf(stderr, "BrelDravo simulator: %s\n",
+                 sim::messageBoxLine(lpCaption, lpText).c_str());
     std::fflush(stderr);
     return 1;  // IDOK
 }

@@ -68,23 +68,28 @@ TEST_F(DeviceSetup, PlannedEnumerationFaults) {
     failing.enumError = 31;
     sim::setInterfaces(sim::kDebugBoardClass, {failing, fine});
     Scan scan = startScan(sim::kDebugBoardClass, DIGCF_DEVICEINTERFACE);
-    EXPECT_FALSE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
+    EXPECT_FALSE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
     EXPECT_EQ(GetLastError(), 31u);
-    EXPECT_TRUE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 1, &scan.data));
-    EXPECT_FALSE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 2, &scan.data));
+    EXPECT_TRUE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 1, &scan.data));
+    EXPECT_FALSE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 2, &scan.data));
     EXPECT_EQ(GetLastError(), DWORD{ERROR_NO_MORE_ITEMS});
 
     sim::setEndlessEnumError(sim::kDebugBoardClass, 13);
     Scan endless = startScan(sim::kDebugBoardClass, DIGCF_DEVICEINTERFACE);
-    EXPECT_FALSE(simSetupDiEnumDeviceInterfaces(endless.set, nullptr, &sim::kDebugBoardClass, 5000, &endless.data));
+    EXPECT_FALSE(simSetupDiEnumDeviceInterfaces(endless.set, nullptr, &sim::kDebugBoardClass, 5000,
+                                                &endless.data));
     EXPECT_EQ(GetLastError(), 13u);
     EXPECT_EQ(sim::enumeratedIndexes(), (std::vector<DWORD>{0, 1, 2, 5000}));
     simSetupDiDestroyDeviceInfoList(scan.set);
     simSetupDiDestroyDeviceInfoList(endless.set);
 
     sim::failGetClassDevs(13);
-    EXPECT_EQ(simSetupDiGetClassDevsA(&sim::kDebugBoardClass, nullptr, nullptr, DIGCF_DEVICEINTERFACE),
-              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        simSetupDiGetClassDevsA(&sim::kDebugBoardClass, nullptr, nullptr, DIGCF_DEVICEINTERFACE),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), 13u);
     EXPECT_EQ(sim::liveDeviceInfoSetCount(), 0u);
 }
@@ -99,10 +104,13 @@ TEST_F(DeviceSetup, DetailSizeIsTheRecordsOrThePlannedOne) {
     const DWORD pathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
 
     DWORD size = 0;
-    ASSERT_TRUE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
-    EXPECT_FALSE(simSetupDiGetDeviceInterfaceDetailA(scan.set, &scan.data, nullptr, 0, &size, nullptr));
+    ASSERT_TRUE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
+    EXPECT_FALSE(
+        simSetupDiGetDeviceInterfaceDetailA(scan.set, &scan.data, nullptr, 0, &size, nullptr));
     EXPECT_EQ(size, pathOffset + 3 + 1);
-    ASSERT_TRUE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 1, &scan.data));
+    ASSERT_TRUE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 1, &scan.data));
     simSetupDiGetDeviceInterfaceDetailA(scan.set, &scan.data, nullptr, 0, &size, nullptr);
     EXPECT_EQ(size, 3u);
     simSetupDiDestroyDeviceInfoList(scan.set);
@@ -112,12 +120,14 @@ TEST_F(DeviceSetup, DetailSizeIsTheRecordsOrThePlannedOne) {
 TEST_F(DeviceSetup, WrongCbSizeIsRefusedAndRecordedAsMisuse) {
     Scan scan = startScan(sim::kDebugBoardClass, DIGCF_DEVICEINTERFACE);
     scan.data.cbSize = 28 + 32;  // neither record size
-    EXPECT_FALSE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
+    EXPECT_FALSE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_USER_BUFFER});
     ASSERT_EQ(sim::misuses().size(), 1u);
 
     scan.data.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-    ASSERT_TRUE(simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
+    ASSERT_TRUE(
+        simSetupDiEnumDeviceInterfaces(scan.set, nullptr, &sim::kDebugBoardClass, 0, &scan.data));
     alignas(8) unsigned char storage[512];
     auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_A>(storage);
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) + 1;

@@ -8,7 +8,8 @@ namespace {
 using DriverStore = SimulatorTest;
 
 BOOL copyInf(const char* inf) {
-    return simSetupCopyOEMInfA(inf, "C:\\Eval\\Driver", SPOST_PATH, 0, nullptr, 0, nullptr, nullptr);
+    return simSetupCopyOEMInfA(inf, "C:\\Eval\\Driver", SPOST_PATH, 0, nullptr, 0, nullptr,
+                               nullptr);
 }
 
 TEST_F(DriverStore, InstallsOnlyPlacedInfsByDefault) {

@@ -46,9 +46,11 @@ TEST_F(Kernel, CreateFileOpensOnlyPresentInterfacesThatOpen) {
     refusing.opens = false;
     refusing.openError = 32;
     sim::setInterfaces(sim::kDebugBoardClass, {refusing});
-    EXPECT_EQ(simCreateFileA("refusing", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(simCreateFileA("refusing", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), 32u);
-    EXPECT_EQ(simCreateFileA("unknown", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(simCreateFileA("unknown", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND});
     EXPECT_EQ(sim::openHandleCount(), 0u);
     ASSERT_EQ(sim::createFileCalls().size(), 2u);
@@ -83,7 +85,8 @@ TEST_F(Kernel, ExchangeIsCheckedAsTheDriverWould) {
     HANDLE handle = openDefaultBoard();
     EXPECT_EQ(readSpi(INVALID_HANDLE_VALUE).error, DWORD{ERROR_INVALID_HANDLE});
     EXPECT_EQ(readSpi(handle, 0x00220010).error, DWORD{ERROR_INVALID_FUNCTION});
-    EXPECT_EQ(readSpi(handle, protocol::IOCTL_VENDOR_REQUEST, 5).error, DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_EQ(readSpi(handle, protocol::IOCTL_VENDOR_REQUEST, 5).error,
+              DWORD{ERROR_INVALID_PARAMETER});
     EXPECT_EQ(sim::exchanges().size(), 3u);
     for (const sim::ExchangeRecord& e : sim::exchanges()) EXPECT_FALSE(e.succeeded);
     simCloseHandle(handle);

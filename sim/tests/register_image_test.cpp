@@ -46,11 +46,12 @@ TEST_F(RegisterImage, I2cdumpByteTableFillsTheCurrentTarget) {
 TEST_F(RegisterImage, I2cdumpWordTableAndRangeGoToTheTargetNamedBefore) {
     // i2cdump -r 0x02-0x09 ... w: blank cells outside the range; the rows
     // follow a `dravo dump` header naming another target.
-    const ImageFile image("i2cdump-words.txt",
-                          "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers\n"
-                          "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
-                          "00:           beef XXXX 0102 0304 0506 0708\n"
-                          "08: 1234 abcd\n");
+    const ImageFile image(
+        "i2cdump-words.txt",
+        "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers\n"
+        "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+        "00:           beef XXXX 0102 0304 0506 0708\n"
+        "08: 1234 abcd\n");
     sim::setI2cWord(0xA050, 0, 0x1111);
     ASSERT_TRUE(sim::loadRegisterImage(image.path()));
     EXPECT_EQ(sim::i2cWord(0xA050, 0x00), 0x1111) << "blank: outside the range";
@@ -62,14 +63,17 @@ TEST_F(RegisterImage, I2cdumpWordTableAndRangeGoToTheTargetNamedBefore) {
 }
 
 TEST_F(RegisterImage, DravoDumpTablesWithFailedCellsLoad) {
-    const ImageFile image("dravo-dump.txt",
-                          "Attempting to open \\\\?\\usb#x\n"
-                          "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0000 to 0x001f\n"
-                          "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
-                          "0010: 44 XX 61\n"
-                          "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers 0xfff8 to 0xffff\n"
-                          "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
-                          "fff8: 0001 0002 0003 0004 0005 0006 0007 ffff\n");
+    const ImageFile image(
+        "dravo-dump.txt",
+        "Attempting to open \\\\?\\usb#x\n"
+        "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0000 to "
+        "0x001f\n"
+        "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+        "0010: 44 XX 61\n"
+        "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers 0xfff8 to "
+        "0xffff\n"
+        "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+        "fff8: 0001 0002 0003 0004 0005 0006 0007 ffff\n");
     ASSERT_TRUE(sim::loadRegisterImage(image.path()));
     EXPECT_EQ(sim::i2cByte(0xA003, 0x10), 0x44);
     EXPECT_EQ(sim::i2cByte(0xA003, 0x12), 0x61);
@@ -98,15 +102,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadImage{"NotHex", "0000: 01 02\n0010: 0g\n", ", line 2: a cell is not a hex number"},
         BadImage{"OutOfPlace", "00: 01 02\n10: 01:02\n", ", line 2: cells out of place"},
-        BadImage{"WordsWithoutTheirHeader", "00: 01 02\n0000: 1234 5678\n", ", line 2: cells out of place"},
+        BadImage{"WordsWithoutTheirHeader", "00: 01 02\n0000: 1234 5678\n",
+                 ", line 2: cells out of place"},
         BadImage{"BadTarget", "00: 01\nI2C target 0x1ffff: byte registers\n",
                  ", line 2: unreadable target address"},
-        BadImage{"NoRegister", "hello\nworld\n",
-                 ", line 2 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
-        BadImage{"OnlyFailedCells", "00: XX XX\n",
-                 ", line 1 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
-        BadImage{"Empty", "",
-                 ", line 0 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"}),
+        BadImage{
+            "NoRegister", "hello\nworld\n",
+            ", line 2 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
+        BadImage{
+            "OnlyFailedCells", "00: XX XX\n",
+            ", line 1 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
+        BadImage{
+            "Empty", "",
+            ", line 0 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"}),
     [](const ::testing::TestParamInfo<BadImage>& info) { return std::string(info.param.name); });
 
 TEST_F(RegisterImage, AFileThatCannotBeReadIsRefused) {

@@ -46,10 +46,11 @@ TEST_F(StartEnvironment, NothingSetKeepsTheDefaultBoard) {
 
 TEST_F(StartEnvironment, WellFormedSettingsTakeEffect) {
     std::ofstream("start-image.txt") << "00: 5a\n";
-    const std::vector<std::string> problems = start({{"BRELDRAVO_SIM_BOARD", "present"},
-                                                     {"BRELDRAVO_SIM_FAIL_EXCHANGE", "3,17"},
-                                                     {"BRELDRAVO_SIM_PLACED_INF", "C:\\a.inf;;C:\\b.inf"},
-                                                     {"BRELDRAVO_SIM_IMAGE", "start-image.txt"}});
+    const std::vector<std::string> problems =
+        start({{"BRELDRAVO_SIM_BOARD", "present"},
+               {"BRELDRAVO_SIM_FAIL_EXCHANGE", "3,17"},
+               {"BRELDRAVO_SIM_PLACED_INF", "C:\\a.inf;;C:\\b.inf"},
+               {"BRELDRAVO_SIM_IMAGE", "start-image.txt"}});
     std::remove("start-image.txt");
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_TRUE(boardPresent());
@@ -75,7 +76,8 @@ struct Malformed {
 
 const char* const kNotAList = ": not a list of exchange numbers (1, 2, ...) separated by commas";
 
-class MalformedSetting : public StartEnvironment, public ::testing::WithParamInterface<Malformed> {};
+class MalformedSetting : public StartEnvironment,
+                         public ::testing::WithParamInterface<Malformed> {};
 
 TEST_P(MalformedSetting, IsNamedAndLeavesNoBoard) {
     const Malformed& c = GetParam();
@@ -89,9 +91,11 @@ TEST_P(MalformedSetting, IsNamedAndLeavesNoBoard) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedSetting,
     ::testing::Values(
-        Malformed{"BoardWord", "BRELDRAVO_SIM_BOARD", "gone", "BRELDRAVO_SIM_BOARD=gone: not \"absent\" or \"present\""},
+        Malformed{"BoardWord", "BRELDRAVO_SIM_BOARD", "gone",
+                  "BRELDRAVO_SIM_BOARD=gone: not \"absent\" or \"present\""},
         Malformed{"FailureWord", "BRELDRAVO_SIM_FAIL_EXCHANGE", "3,x",
-                  "BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of exchange numbers (1, 2, ...) separated by commas"},
+                  "BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of exchange numbers (1, 2, ...) "
+                  "separated by commas"},
         Malformed{"FailureZero", "BRELDRAVO_SIM_FAIL_EXCHANGE", "0", nullptr},
         Malformed{"FailureEmptyItem", "BRELDRAVO_SIM_FAIL_EXCHANGE", "1,,2", nullptr},
         Malformed{"FailureTrailingComma", "BRELDRAVO_SIM_FAIL_EXCHANGE", "1,", nullptr},
@@ -99,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"FailureTooLarge", "BRELDRAVO_SIM_FAIL_EXCHANGE", "4294967296", nullptr},
         Malformed{"BoxesWord", "BRELDRAVO_SIM_MESSAGE_BOXES", "yes",
                   "BRELDRAVO_SIM_MESSAGE_BOXES=yes: not \"print\" or \"show\""},
-        Malformed{"ImageMissing", "BRELDRAVO_SIM_IMAGE", "no-such-image.txt",
-                  "BRELDRAVO_SIM_IMAGE=no-such-image.txt: cannot read it: No such file or directory"}),
+        Malformed{
+            "ImageMissing", "BRELDRAVO_SIM_IMAGE", "no-such-image.txt",
+            "BRELDRAVO_SIM_IMAGE=no-such-image.txt: cannot read it: No such file or directory"}),
     [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,7 +45,8 @@ bool overwrite(IMAGE_THUNK_DATA* slot, const void* replacement) {
 
 }  // namespace
 
-std::vector<std::string> redirectImports(HMODULE module, const std::vector<ImportRedirect>& redirects) {
+std::vector<std::string> redirectImports(HMODULE module,
+                                         const std::vector<ImportRedirect>& redirects) {
     std::vector<std::string> missing;
     for (const ImportRedirect& redirect : redirects) {
         IMAGE_THUNK_DATA* slot = findImport(module, redirect.dll, redirect.function);

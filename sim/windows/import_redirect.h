@@ -16,4 +16,5 @@ struct ImportRedirect {
 // Rewrites the entries of the module's import address table that hold the
 // named imports. Returns "DLL!function" for each redirect that found no
 // entry; empty when every one was made.
-std::vector<std::string> redirectImports(HMODULE module, const std::vector<ImportRedirect>& redirects);
+std::vector<std::string> redirectImports(HMODULE module,
+                                         const std::vector<ImportRedirect>& redirects);

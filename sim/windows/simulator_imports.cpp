@@ -15,7 +15,8 @@ const std::vector<ImportRedirect>& simulatorImports() {
     static const std::vector<ImportRedirect> imports = {
         {"SETUPAPI.dll", "SetupDiGetClassDevsA", entry(&simSetupDiGetClassDevsA)},
         {"SETUPAPI.dll", "SetupDiEnumDeviceInterfaces", entry(&simSetupDiEnumDeviceInterfaces)},
-        {"SETUPAPI.dll", "SetupDiGetDeviceInterfaceDetailA", entry(&simSetupDiGetDeviceInterfaceDetailA)},
+        {"SETUPAPI.dll", "SetupDiGetDeviceInterfaceDetailA",
+         entry(&simSetupDiGetDeviceInterfaceDetailA)},
         {"SETUPAPI.dll", "SetupDiDestroyDeviceInfoList", entry(&simSetupDiDestroyDeviceInfoList)},
         {"SETUPAPI.dll", "SetupCopyOEMInfA", entry(&simSetupCopyOEMInfA)},
         {"KERNEL32.dll", "CreateFileA", entry(&simCreateFileA)},

@@ -30,7 +30,8 @@ int Dravo_SetI2CDeviceAddress(int hwAddress, unsigned char deviceAddress) {
 
 int Dravo_SetI2CHWAddress(void) {
     uint8_t inBuf[4];
-    return sendVendorRequest(VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(i2cHwAddress), 0, inBuf, 1)
+    return sendVendorRequest(VR_SET_I2C_HW_ADDRESS, static_cast<uint16_t>(i2cHwAddress), 0, inBuf,
+                             1)
                ? 0
                : 1;
 }

@@ -38,9 +38,9 @@ HANDLE OpenUsbDeviceInterface(HDEVINFO deviceInfoSet, PSP_DEVICE_INTERFACE_DATA 
     std::printf("Attempting to open %s\n", outNameBuf);
 
     // The full path from the record, even when outNameBuf holds a shortened copy.
-    HANDLE handle = CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE handle =
+        CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) std::printf("FAILED to open %s\n", outNameBuf);
 
     std::free(detail);

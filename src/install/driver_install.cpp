@@ -16,7 +16,6 @@ const char kNextStepsText[] =
     "After a successfull USB Connection (green USB LED) Download the Firmware to the EVM\n"
     "go to the menu option Tool->Download Firmware To EVM";
 
-
 }  // namespace
 
 extern "C" {

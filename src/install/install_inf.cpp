@@ -36,8 +36,7 @@ bool installInf(const char* baseDir, const char* infName) {
         return false;
     }
 
-    if (SetupCopyOEMInfA(infFile, string, SPOST_PATH, 0, nullptr, 0, nullptr, nullptr))
-        return true;
+    if (SetupCopyOEMInfA(infFile, string, SPOST_PATH, 0, nullptr, 0, nullptr, nullptr)) return true;
     showInstallError(GetLastError());
     return false;
 }

@@ -21,7 +21,7 @@
 #define BRELDRAVO_SYMBOL(name) BRELDRAVO_EXPAND_TEXT(__USER_LABEL_PREFIX__) name
 
 // CBrelDravo::CBrelDravo() (complete object), as the .def file exports it.
-extern "C" CBrelDravo* BRELDRAVO_MEMBER_CALL constructCBrelDravo(CBrelDravo* self)
-    __asm__(BRELDRAVO_SYMBOL("_ZN10CBrelDravoC1Ev"));
+extern "C" CBrelDravo* BRELDRAVO_MEMBER_CALL
+constructCBrelDravo(CBrelDravo* self) __asm__(BRELDRAVO_SYMBOL("_ZN10CBrelDravoC1Ev"));
 
 extern "C" CBrelDravo* BRELDRAVO_MEMBER_CALL constructCBrelDravo(CBrelDravo* self) { return self; }

@@ -44,7 +44,8 @@ std::string showBound(const Field& field, std::uint64_t value) {
 std::uint64_t parseNumber(const Field& field, const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const size_t first = hex ? 2 : 0;
-    if (isNegativeNumber(text) && (isDigits(text, 1, false) || (text.size() > 3 && isDigits(text, 3, true))))
+    if (isNegativeNumber(text) &&
+        (isDigits(text, 1, false) || (text.size() > 3 && isDigits(text, 3, true))))
         outOfRange(field, text);
     if (!isDigits(text, first, hex))
         throw UsageError(std::string(field.name) + " is not a number: '" + text +
@@ -53,7 +54,8 @@ std::uint64_t parseNumber(const Field& field, const std::string& text) {
     std::uint64_t value = 0;
     for (size_t i = first; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const unsigned digit = std::isdigit(c) ? c - '0' : static_cast<unsigned>(std::tolower(c) - 'a' + 10);
+        const unsigned digit =
+            std::isdigit(c) ? c - '0' : static_cast<unsigned>(std::tolower(c) - 'a' + 10);
         if (value > (UINT64_MAX - digit) / base) outOfRange(field, text);
         value = value * base + digit;
     }
@@ -159,15 +161,16 @@ void Words::rejectOtherFlags() const {
                                 Global{"--quiet", nullptr, false}, Global{"-a", "DEV", true},
                                 Global{"--address", "DEV", true}, Global{"--hw", "HW", true}}) {
         if (flag != global.name && flag.rfind(std::string(global.name) + "=", 0) != 0) continue;
-        const std::string option = std::string(global.name) + (global.value ? std::string(" ") + global.value : "");
+        const std::string option =
+            std::string(global.name) + (global.value ? std::string(" ") + global.value : "");
         if (!inSession_)
-            throw UsageError(std::string("option ") + global.name + " goes before the command: dravo " + option + " " +
-                             command_ + " ...");
+            throw UsageError(std::string("option ") + global.name +
+                             " goes before the command: dravo " + option + " " + command_ + " ...");
         if (global.perLine)
-            throw UsageError(std::string("option ") + global.name + " goes before the command: " + option + " " +
-                             command_ + " ...");
-        throw UsageError(std::string("option ") + global.name + " applies to the whole session: dravo " +
-                         global.name + " run ...");
+            throw UsageError(std::string("option ") + global.name +
+                             " goes before the command: " + option + " " + command_ + " ...");
+        throw UsageError(std::string("option ") + global.name +
+                         " applies to the whole session: dravo " + global.name + " run ...");
     }
     throw UsageError("unknown option " + flag);
 }

@@ -23,11 +23,14 @@ Action parseBufferGet(Words& words) {
         if (!board.readBufferWords(static_cast<std::uint16_t>(first), values))
             return ctx.fail(kBoardFailure,
                             "Dravo_Read_Word_FromBuffer failed reading " + std::to_string(count) +
-                                " word" + (count == 1 ? "" : "s") + " from buffer position " + hex(first, 4),
+                                " word" + (count == 1 ? "" : "s") + " from buffer position " +
+                                hex(first, 4),
                             ctx.boardHint());
         const std::vector<long long> numbers(values.begin(), values.end());
         Report report(ctx.command());
-        report.set("index", static_cast<long long>(first)).set("values", numbers).line(hexList(numbers, 4));
+        report.set("index", static_cast<long long>(first))
+            .set("values", numbers)
+            .line(hexList(numbers, 4));
         ctx.out.result(report);
         return kSuccess;
     };
@@ -50,8 +53,10 @@ Action parseBufferSet(Words& words) {
                 return ctx.fail(kBoardFailure,
                                 "Dravo_Write_Word_ToBuffer failed writing " + hex(values[i], 4) +
                                     " at buffer position " + hex(position, 4) +
-                                    (i == 0 ? "" : i == 1 ? " (the word before it was written)"
-                                             : " (the " + std::to_string(i) + " words before it were written)"),
+                                    (i == 0   ? ""
+                                     : i == 1 ? " (the word before it was written)"
+                                              : " (the " + std::to_string(i) +
+                                                    " words before it were written)"),
                                 ctx.boardHint());
         }
         Report report(ctx.command());
@@ -121,7 +126,8 @@ std::vector<CommandSpec> bufferCommands() {
          "\n"
          "example: dravo buffer to-i2c 0x40 4\n",
          parseMove<true>, kNeedsBoard},
-        {"buffer from-i2c", "buffer from-i2c REG COUNT", "board reads I2C registers into its buffer",
+        {"buffer from-i2c", "buffer from-i2c REG COUNT",
+         "board reads I2C registers into its buffer",
          "Has the board read COUNT byte registers of the I2C target from REG on into\n"
          "buffer words 0, 1, ... (Dravo_Read_I2C_ToBuffer).\n"
          "\n"

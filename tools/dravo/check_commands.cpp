@@ -22,9 +22,9 @@ ExitCode runExpect(Context& ctx, const Expectation& e) {
     const std::optional<std::uint16_t> read = readRegister(ctx.board(), e.reg, e.wide);
     if (!read)
         return ctx.fail(kBoardFailure,
-                        std::string(e.wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") + " failed reading " +
-                            (e.wide ? "word" : "byte") + " register " + hex(e.reg, 4) + " of I2C target " +
-                            hex(ctx.addressWord(), 4),
+                        std::string(e.wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") +
+                            " failed reading " + (e.wide ? "word" : "byte") + " register " +
+                            hex(e.reg, 4) + " of I2C target " + hex(ctx.addressWord(), 4),
                         ctx.targetHint());
     const std::uint16_t mask = e.mask.value_or(e.wide ? 0xFFFF : 0xFF);
     const bool matches = (*read & mask) == (e.value & mask);
@@ -39,9 +39,10 @@ ExitCode runExpect(Context& ctx, const Expectation& e) {
         .set("matches", matches);
     if (!matches)
         return ctx.failWith(report, kBoardFailure,
-                            "register " + hex(e.reg, 4) + ": read " + hex(*read, digits) + ", expected " +
-                                hex(e.value, digits) + underMask);
-    report.line("register " + hex(e.reg, 4) + ": read " + hex(*read, digits) + " as expected" + underMask);
+                            "register " + hex(e.reg, 4) + ": read " + hex(*read, digits) +
+                                ", expected " + hex(e.value, digits) + underMask);
+    report.line("register " + hex(e.reg, 4) + ": read " + hex(*read, digits) + " as expected" +
+                underMask);
     ctx.out.result(report);
     return kSuccess;
 }
@@ -60,7 +61,8 @@ Action parseExpect(Words& words) {
 }
 
 // i2cdetect's table: 16 device addresses a row, "--" where none answered.
-std::vector<std::string> detectTable(unsigned first, unsigned last, const std::vector<bool>& answered) {
+std::vector<std::string> detectTable(unsigned first, unsigned last,
+                                     const std::vector<bool>& answered) {
     std::vector<std::string> lines = {"     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f"};
     for (unsigned row = first & ~0xFu; row <= last; row += 16) {
         char cell[16];
@@ -85,10 +87,12 @@ std::vector<std::string> detectTable(unsigned first, unsigned last, const std::v
 Action parseDetect(Words& words) {
     words.rejectOtherFlags();
     words.expect({}, 2);
-    const unsigned first = words.count() > 0 ? static_cast<unsigned>(parseNumber(kFirstDevice, words.at(0))) : 0x03;
-    const unsigned last = words.count() > 1
-                              ? static_cast<unsigned>(parseNumber({"LAST", first, 0xFF, true}, words.at(1)))
-                              : std::max(first, 0x77u);
+    const unsigned first =
+        words.count() > 0 ? static_cast<unsigned>(parseNumber(kFirstDevice, words.at(0))) : 0x03;
+    const unsigned last =
+        words.count() > 1
+            ? static_cast<unsigned>(parseNumber({"LAST", first, 0xFF, true}, words.at(1)))
+            : std::max(first, 0x77u);
     return [first, last](Context& ctx) {
         // One byte read of register 0 at each device address; the chosen
         // address is put back afterwards.
@@ -108,9 +112,12 @@ Action parseDetect(Words& words) {
         ctx.restoreAddresses(chosen);
         ctx.selectTargetAgain();
         Report report(ctx.command());
-        report.set("hw_address", ctx.hwAddress()).set("first", first).set("last", last).set("found", found);
-        report.line("I2C targets behind hardware address " + hex(ctx.hwAddress(), 2) + ", device addresses " +
-                    hex(first, 2) + " to " + hex(last, 2) + ":");
+        report.set("hw_address", ctx.hwAddress())
+            .set("first", first)
+            .set("last", last)
+            .set("found", found);
+        report.line("I2C targets behind hardware address " + hex(ctx.hwAddress(), 2) +
+                    ", device addresses " + hex(first, 2) + " to " + hex(last, 2) + ":");
         for (std::string& line : detectTable(first, last, answered)) report.line(std::move(line));
         if (stopped)
             return ctx.failWith(report, kInterrupted,

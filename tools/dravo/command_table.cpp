@@ -54,7 +54,8 @@ Action printHelp(const std::string& name) {
 }
 
 // The session line's own -a and --hw, taken off its front.
-std::vector<std::string> takeLineOptions(const std::vector<std::string>& words, ParsedCommand& parsed) {
+std::vector<std::string> takeLineOptions(const std::vector<std::string>& words,
+                                         ParsedCommand& parsed) {
     GlobalOptions options;
     try {
         options = parseGlobalOptions(words);
@@ -62,14 +63,17 @@ std::vector<std::string> takeLineOptions(const std::vector<std::string>& words, 
         throw CommandError("", error.what(), "");
     }
     if (options.map)
-        throw CommandError("", "option --map applies to the whole session; on a session line type 'map FILE'", "");
+        throw CommandError(
+            "", "option --map applies to the whole session; on a session line type 'map FILE'", "");
     const char* whole = options.json ? "--json" : options.quiet ? "-q" : nullptr;
     if (whole)
-        throw CommandError("", std::string("option ") + whole +
-                                   " applies to the whole session: dravo " + whole + " run ...",
+        throw CommandError("",
+                           std::string("option ") + whole +
+                               " applies to the whole session: dravo " + whole + " run ...",
                            "");
     if (options.help || options.version)
-        throw CommandError("", "options -h and -V are for the command line; in a session type 'help'", "");
+        throw CommandError(
+            "", "options -h and -V are for the command line; in a session type 'help'", "");
     parsed.device = options.device;
     parsed.hw = options.hw;
     return options.command;
@@ -87,8 +91,9 @@ ParsedCommand withAction(ParsedCommand parsed, std::string name, Action action, 
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
-        for (auto group : {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
-                           spiCommands, installCommands, sessionCommands, mapCommands}) {
+        for (auto group :
+             {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
+              spiCommands, installCommands, sessionCommands, mapCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }
@@ -99,7 +104,8 @@ const std::vector<CommandSpec>& commandTable() {
 
 ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map) {
     ParsedCommand parsed;
-    const std::vector<std::string> words = where == Where::kSession ? takeLineOptions(line, parsed) : line;
+    const std::vector<std::string> words =
+        where == Where::kSession ? takeLineOptions(line, parsed) : line;
     if (words.empty()) throw CommandError("", "no command given", "");
     std::string name = words[0];
     size_t rest = 1;
@@ -109,7 +115,8 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
             throw CommandError(name, "missing " + name + " command", usageOf(name));
         }
         if (findSpec(name + " " + words[1]) == nullptr)
-            throw CommandError(name, "unknown " + name + " command '" + words[1] + "'", usageOf(name));
+            throw CommandError(name, "unknown " + name + " command '" + words[1] + "'",
+                               usageOf(name));
         name += " " + words[1];
         rest = 2;
     }
@@ -165,10 +172,12 @@ std::string overviewText() {
         "\n"
         "Commands:\n";
     size_t width = 0;
-    for (const CommandSpec& command : commandTable()) width = std::max(width, std::strlen(command.synopsis));
+    for (const CommandSpec& command : commandTable())
+        width = std::max(width, std::strlen(command.synopsis));
     for (const CommandSpec& command : commandTable()) {
         const std::string synopsis = command.synopsis;
-        text += "  " + synopsis + std::string(width - synopsis.size() + 1, ' ') + command.summary + "\n";
+        text += "  " + synopsis + std::string(width - synopsis.size() + 1, ' ') + command.summary +
+                "\n";
     }
     text +=
         "\n"

@@ -29,7 +29,8 @@ enum class Where { kCommandLine, kSession };
 // and --hw HW may come first, for that line. Throws CommandError for a usage
 // mistake, with what to show. Register names are looked up in *map, which a
 // 'map FILE' command replaces (no map when map is null).
-ParsedCommand parseCommand(const std::vector<std::string>& words, Where where, MapSlot* map = nullptr);
+ParsedCommand parseCommand(const std::vector<std::string>& words, Where where,
+                           MapSlot* map = nullptr);
 
 // Runs a parsed command under its name: opens the board first if the
 // command needs it (a failed open is its failure), then its action.
@@ -38,7 +39,10 @@ ExitCode runCommand(Context& ctx, const ParsedCommand& command);
 class CommandError : public UsageError {
 public:
     CommandError(std::string command, std::string message, std::string usage, std::string word = "")
-        : UsageError(message), command(std::move(command)), usage(std::move(usage)), word(std::move(word)) {}
+        : UsageError(message),
+          command(std::move(command)),
+          usage(std::move(usage)),
+          word(std::move(word)) {}
     std::string command;
     std::string usage;
     std::string word;  // the unknown command's word

@@ -53,7 +53,8 @@ Action parseAddress(Words& words) {
         ctx.chooseAddress(device, hw);
         Report report = addressReport(ctx);
         report.line("I2C address word " + hex(ctx.addressWord(), 4) + " (hardware address " +
-                    hex(ctx.hwAddress(), 2) + ", device address " + hex(ctx.deviceAddress(), 2) + ")");
+                    hex(ctx.hwAddress(), 2) + ", device address " + hex(ctx.deviceAddress(), 2) +
+                    ")");
         ctx.out.result(report);
         return kSuccess;
     };
@@ -68,10 +69,10 @@ Action parseHwAddress(Words& words) {
         breldravo::Connection& board = ctx.board();
         if (hw) ctx.chooseAddress(std::nullopt, hw);
         if (!board.sendHwAddress())
-            return ctx.fail(kBoardFailure,
-                            "Dravo_SetI2CHWAddress failed sending hardware address " +
-                                hex(ctx.hwAddress(), 2),
-                            ctx.boardHint());
+            return ctx.fail(
+                kBoardFailure,
+                "Dravo_SetI2CHWAddress failed sending hardware address " + hex(ctx.hwAddress(), 2),
+                ctx.boardHint());
         Report report = addressReport(ctx);
         report.line("sent hardware address " + hex(ctx.hwAddress(), 2));
         ctx.out.result(report);

@@ -19,14 +19,16 @@ std::string devicePathIn(const std::string& libraryText) {
     if (start == std::string::npos) return "";
     const size_t from = start + marker.size();
     const size_t lineEnd = libraryText.find('\n', from);
-    const size_t close = libraryText.rfind(')', lineEnd == std::string::npos ? std::string::npos : lineEnd);
+    const size_t close =
+        libraryText.rfind(')', lineEnd == std::string::npos ? std::string::npos : lineEnd);
     return close == std::string::npos || close < from ? "" : libraryText.substr(from, close - from);
 }
 
 // The library's last line, e.g. "Failed to open () = 259".
 std::string lastLine(const std::string& text) {
     std::string trimmed = text;
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r'))
+        trimmed.pop_back();
     const size_t start = trimmed.rfind('\n');
     return start == std::string::npos ? trimmed : trimmed.substr(start + 1);
 }
@@ -104,7 +106,8 @@ ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
     return failWith(Report(command_), code, std::move(message), std::move(hint));
 }
 
-ExitCode Context::failWith(const Report& report, ExitCode code, std::string message, std::string hint) {
+ExitCode Context::failWith(const Report& report, ExitCode code, std::string message,
+                           std::string hint) {
     out.partial(report, Failure{command_, code, std::move(message), std::move(hint), "", ""});
     return code;
 }
@@ -112,10 +115,11 @@ ExitCode Context::failWith(const Report& report, ExitCode code, std::string mess
 std::string Context::targetHint() const {
     return "check that an I2C target answers at device address " + hex(deviceAddress_, 2) +
            " behind hardware address " + hex(hwAddress(), 2) +
-           (inSession_ ? " (choose others with 'address DEV [HW]', or for one line with -a DEV and "
-                         "--hw HW before its command; 'detect' lists the targets)"
-                       : " (choose others with -a DEV and --hw HW before the command; 'dravo detect' "
-                         "lists the targets)");
+           (inSession_
+                ? " (choose others with 'address DEV [HW]', or for one line with -a DEV and "
+                  "--hw HW before its command; 'detect' lists the targets)"
+                : " (choose others with -a DEV and --hw HW before the command; 'dravo detect' "
+                  "lists the targets)");
 }
 
 std::string Context::boardHint() const {

@@ -65,7 +65,8 @@ public:
     ExitCode fail(ExitCode code, std::string message, std::string hint = "");
     // The same for a command that got part of its result: the report is
     // shown with the failure.
-    ExitCode failWith(const Report& report, ExitCode code, std::string message, std::string hint = "");
+    ExitCode failWith(const Report& report, ExitCode code, std::string message,
+                      std::string hint = "");
     // "check that an I2C target answers at ..."
     std::string targetHint() const;
     // "check that the board is still connected ..."

@@ -31,7 +31,9 @@ std::string before(std::size_t done, const char* verb) {
 
 Report transferReport(const Context& ctx, std::uint64_t first, bool words) {
     Report report(ctx.command());
-    report.set("address_word", ctx.addressWord()).set("register", first).set("width", words ? 16 : 8);
+    report.set("address_word", ctx.addressWord())
+        .set("register", first)
+        .set("width", words ? 16 : 8);
     return report;
 }
 
@@ -54,8 +56,8 @@ std::string hexValues(const RegisterRun& run, bool wide) {
 
 ExitCode interrupted(Context& ctx, const Report& report, std::size_t done, std::size_t count) {
     return ctx.failWith(report, kInterrupted,
-                        "interrupted after " + std::to_string(done) + " of " + std::to_string(count) +
-                            " registers");
+                        "interrupted after " + std::to_string(done) + " of " +
+                            std::to_string(count) + " registers");
 }
 
 Action parseGet(Words& words) {
@@ -65,8 +67,9 @@ Action parseGet(Words& words) {
     const std::uint64_t first = parseRegister(words.at(0));
     const std::uint64_t count = words.count() > 1 ? parseCount(words.at(1), first, "REG") : 1;
     return [=](Context& ctx) {
-        const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(first),
-                                              static_cast<std::size_t>(count), wide, AtFailure::kStop);
+        const RegisterRun run =
+            readRegisters(ctx.board(), static_cast<std::uint16_t>(first),
+                          static_cast<std::size_t>(count), wide, AtFailure::kStop);
         Report report = transferReport(ctx, first, wide);
         // The values up to the failed one (null in JSON), which ends the run.
         const std::size_t good = run.failed.empty() ? run.values.size() : run.values.size() - 1;
@@ -76,8 +79,9 @@ Action parseGet(Words& words) {
         if (!run.failed.empty()) {
             report.set("failed", run.failed);
             return ctx.failWith(report, kBoardFailure,
-                                std::string(readCall(wide)) + " failed reading " + kind(wide) + " " +
-                                    hex(run.failed.front(), 4) + ofTarget(ctx) + before(good, "read"),
+                                std::string(readCall(wide)) + " failed reading " + kind(wide) +
+                                    " " + hex(run.failed.front(), 4) + ofTarget(ctx) +
+                                    before(good, "read"),
                                 ctx.targetHint());
         }
         if (run.interrupted) return interrupted(ctx, report, good, count);
@@ -117,25 +121,26 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
             const std::optional<std::uint16_t> old = readRegister(board, reg, plan.wide);
             if (!old)
                 return stopped(kBoardFailure,
-                               std::string(readCall(plan.wide)) + " failed reading " + kind(plan.wide) +
-                                   " " + hex(reg, 4) + ofTarget(ctx) + " to change its -m bits; not written" +
-                                   before(i, "written"),
+                               std::string(readCall(plan.wide)) + " failed reading " +
+                                   kind(plan.wide) + " " + hex(reg, 4) + ofTarget(ctx) +
+                                   " to change its -m bits; not written" + before(i, "written"),
                                ctx.targetHint());
             value = static_cast<std::uint16_t>((*old & ~*plan.mask) | (value & *plan.mask));
         }
         if (!writeRegister(board, reg, plan.wide, value))
             return stopped(kBoardFailure,
                            std::string(writeCall(plan.wide)) + " failed writing " +
-                               hex(value, digits(plan.wide)) + " to " + kind(plan.wide) + " " + hex(reg, 4) +
-                               ofTarget(ctx) + before(i, "written"),
+                               hex(value, digits(plan.wide)) + " to " + kind(plan.wide) + " " +
+                               hex(reg, 4) + ofTarget(ctx) + before(i, "written"),
                            ctx.targetHint());
         written.push_back(value);
         if (!plan.readBack) continue;
         const std::optional<std::uint16_t> back = readRegister(board, reg, plan.wide);
         if (!back)
             return stopped(kBoardFailure,
-                           std::string(readCall(plan.wide)) + " failed reading back " + kind(plan.wide) +
-                               " " + hex(reg, 4) + ofTarget(ctx) + " (it was written)",
+                           std::string(readCall(plan.wide)) + " failed reading back " +
+                               kind(plan.wide) + " " + hex(reg, 4) + ofTarget(ctx) +
+                               " (it was written)",
                            ctx.targetHint());
         if (*back != value)
             return stopped(kBoardFailure,
@@ -158,10 +163,12 @@ Action parseSet(Words& words) {
     const std::uint64_t first = parseRegister(words.at(0));
     checkRunLength(words.count() - 1, first, "REG");
     plan.first = static_cast<std::uint16_t>(first);
-    if (mask) plan.mask = static_cast<std::uint16_t>(parseNumber(plan.wide ? kWordMask : kByteMask, *mask));
+    if (mask)
+        plan.mask =
+            static_cast<std::uint16_t>(parseNumber(plan.wide ? kWordMask : kByteMask, *mask));
     for (std::size_t i = 1; i < words.count(); ++i)
-        plan.values.push_back(
-            static_cast<std::uint16_t>(parseNumber(plan.wide ? kWordValue : kByteValue, words.at(i))));
+        plan.values.push_back(static_cast<std::uint16_t>(
+            parseNumber(plan.wide ? kWordValue : kByteValue, words.at(i))));
     return [plan](Context& ctx) { return runSet(ctx, plan); };
 }
 
@@ -170,26 +177,27 @@ Action parseDump(Words& words) {
     words.rejectOtherFlags();
     words.expect({}, 2);
     const std::uint64_t first = words.count() > 0 ? parseRegister(words.at(0), "FIRST") : 0;
-    const std::uint64_t last =
-        words.count() > 1 ? parseNumber({"LAST", first, 0xFFFF, true}, words.at(1)) : (first | 0xFF);
+    const std::uint64_t last = words.count() > 1
+                                   ? parseNumber({"LAST", first, 0xFFFF, true}, words.at(1))
+                                   : (first | 0xFF);
     const std::size_t count = static_cast<std::size_t>(last - first + 1);
     return [=](Context& ctx) {
         // Like i2cdump, a failed register shows as XX and the dump goes on.
-        const RegisterRun run =
-            readRegisters(ctx.board(), static_cast<std::uint16_t>(first), count, wide, AtFailure::kGoOn);
+        const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(first), count,
+                                              wide, AtFailure::kGoOn);
         Report report = transferReport(ctx, first, wide);
         report.set("last", run.values.empty() ? first : first + run.values.size() - 1)
             .set("values", jsonValues(run));
         if (!run.values.empty())
-            for (std::string& line : registerTable(ctx.addressWord(), static_cast<std::uint16_t>(first),
-                                                   run.values, wide))
+            for (std::string& line : registerTable(
+                     ctx.addressWord(), static_cast<std::uint16_t>(first), run.values, wide))
                 report.line(std::move(line));
         if (!run.failed.empty()) {
             report.set("failed", run.failed);
             std::string message = std::string(readCall(wide)) + " failed reading " +
                                   std::to_string(run.failed.size()) + " of " +
-                                  std::to_string(run.values.size()) + " " + kind(wide) + "s" + ofTarget(ctx) +
-                                  ": " + registerRanges(run.failed);
+                                  std::to_string(run.values.size()) + " " + kind(wide) + "s" +
+                                  ofTarget(ctx) + ": " + registerRanges(run.failed);
             if (run.interrupted) message += "; then interrupted";
             return ctx.failWith(report, run.interrupted ? kInterrupted : kBoardFailure, message,
                                 ctx.targetHint());
@@ -216,7 +224,8 @@ std::vector<CommandSpec> i2cCommands() {
          "\n"
          "example: dravo get 0x10 3\n",
          parseGet, kNeedsBoard},
-        {"set", "set [-w] [-m MASK] [-r] REG VALUE...", "write I2C byte registers (-w: word registers)",
+        {"set", "set [-w] [-m MASK] [-r] REG VALUE...",
+         "write I2C byte registers (-w: word registers)",
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
          "the run and names its register; the values before it were written.\n"

@@ -22,21 +22,24 @@ Action parseInstall(Words& words) {
     const char* inf = loader ? "Tarnel.inf" : "BrelDravo.inf";
     if (directory.empty()) throw UsageError("DIR is empty");
     if (directory.size() > longestDirectory(inf))
-        throw UsageError("DIR is " + std::to_string(directory.size()) + " characters long (at most " +
-                         std::to_string(longestDirectory(inf)) + ", so that DIR\\Driver\\" + inf +
-                         " fits " + std::to_string(BRELDRAVO_MAX_PATH) + ")");
+        throw UsageError("DIR is " + std::to_string(directory.size()) +
+                         " characters long (at most " + std::to_string(longestDirectory(inf)) +
+                         ", so that DIR\\Driver\\" + inf + " fits " +
+                         std::to_string(BRELDRAVO_MAX_PATH) + ")");
     return [=](Context& ctx) {
         const std::string infPath = directory + "\\Driver\\" + inf;
         Report report(ctx.command());
         report.set("directory", directory).set("inf", infPath);
-        const char* hint = "check that the file exists and that the program may install drivers; "
-                           "the library showed the error in a message box";
+        const char* hint =
+            "check that the file exists and that the program may install drivers; "
+            "the library showed the error in a message box";
         if (loader) {
             if (!breldravo::installLoaderDriver(directory))
                 return ctx.fail(kBoardFailure,
                                 "Dravo_Install_brel_driver failed installing " + infPath, hint);
             report.set("kind", std::string("loader"))
-                .line("installed " + infPath + "; reset or reconnect the board, then download its firmware");
+                .line("installed " + infPath +
+                      "; reset or reconnect the board, then download its firmware");
         } else if (force) {
             if (!breldravo::forceInstall(directory))
                 return ctx.fail(kBoardFailure, "Dravo_ForceInstall failed installing " + infPath,
@@ -44,10 +47,11 @@ Action parseInstall(Words& words) {
             report.set("kind", std::string("force")).line("installed " + infPath);
         } else {
             if (!breldravo::install(directory))
-                return ctx.fail(kBoardFailure,
-                                "Dravo_Install gave up scanning for the board's interfaces; nothing "
-                                "was installed",
-                                "try again, or install unconditionally with 'dravo install --force'");
+                return ctx.fail(
+                    kBoardFailure,
+                    "Dravo_Install gave up scanning for the board's interfaces; nothing "
+                    "was installed",
+                    "try again, or install unconditionally with 'dravo install --force'");
             report.set("kind", std::string("if-needed"))
                 .line("scan done: " + infPath +
                       " is installed only if the system knew no board interface (a failed "
@@ -62,7 +66,8 @@ Action parseInstall(Words& words) {
 
 std::vector<CommandSpec> installCommands() {
     return {
-        {"install", "install [--force | --loader] DIR", "install the board or firmware-loader driver",
+        {"install", "install [--force | --loader] DIR",
+         "install the board or firmware-loader driver",
          "Installs a driver from the folder DIR\\Driver (DIR used as given; no board\n"
          "needed):\n"
          "  (none)    the board driver BrelDravo.inf, only if the system knows no\n"

@@ -16,15 +16,16 @@ std::string versionText(const std::vector<char>& info, const char* name) {
     };
     Translation* translation = nullptr;
     UINT size = 0;
-    if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                        &size) ||
+    if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translation), &size) ||
         size < sizeof(Translation))
         return "";
     char query[64];
     std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
                   translation->codePage, name);
     char* text = nullptr;
-    if (!VerQueryValueA(info.data(), query, reinterpret_cast<void**>(&text), &size) || size == 0) return "";
+    if (!VerQueryValueA(info.data(), query, reinterpret_cast<void**>(&text), &size) || size == 0)
+        return "";
     return std::string(text);
 }
 
@@ -33,7 +34,8 @@ std::string versionText(const std::vector<char>& info, const char* name) {
 std::string loadedLibraryVersion() {
     HMODULE dll = GetModuleHandleA("BrelDravo.dll");
     char path[MAX_PATH] = "";
-    if (dll == nullptr || GetModuleFileNameA(dll, path, sizeof path) == 0) return "BrelDravo, version unknown";
+    if (dll == nullptr || GetModuleFileNameA(dll, path, sizeof path) == 0)
+        return "BrelDravo, version unknown";
     const std::string from = std::string("\nloaded from ") + path;
 
     DWORD ignored = 0;
@@ -48,9 +50,11 @@ std::string loadedLibraryVersion() {
 
     char version[64];
     std::snprintf(version, sizeof version, "%u.%u.%u", unsigned{HIWORD(fixed->dwFileVersionMS)},
-                  unsigned{LOWORD(fixed->dwFileVersionMS)}, unsigned{HIWORD(fixed->dwFileVersionLS)});
+                  unsigned{LOWORD(fixed->dwFileVersionMS)},
+                  unsigned{HIWORD(fixed->dwFileVersionLS)});
     const std::string description = versionText(info, "FileDescription");
-    return std::string("BrelDravo ") + version + (description.empty() ? "" : ": " + description) + from;
+    return std::string("BrelDravo ") + version + (description.empty() ? "" : ": " + description) +
+           from;
 }
 
 }  // namespace dravo

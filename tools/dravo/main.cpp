@@ -41,7 +41,8 @@ int run(const std::vector<std::string>& args) {
     try {
         options = parseGlobalOptions(args);
     } catch (const UsageError& error) {
-        Output(asksForJson(args)).failure(Failure{"", kUsageError, error.what(), "", kMainUsage, ""});
+        Output(asksForJson(args))
+            .failure(Failure{"", kUsageError, error.what(), "", kMainUsage, ""});
         return kUsageError;
     }
     Output out(options.json);

@@ -22,13 +22,15 @@ bool isOption(const std::string& word) {
 // Single-letter flags run together: "-wr".
 bool isBundle(const std::string& word) {
     return word.size() > 2 && word[0] == '-' && word[1] != '-' &&
-           std::all_of(word.begin() + 1, word.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+           std::all_of(word.begin() + 1, word.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
 }
 
 // Options that take the next word as their value: set's mask ("-m V", or a
 // bundle with m: "-rm V").
 bool takesValue(const std::string& option) {
-    return option == "-m" || option == "--mask" || (isBundle(option) && option.find('m') != std::string::npos);
+    return option == "-m" || option == "--mask" ||
+           (isBundle(option) && option.find('m') != std::string::npos);
 }
 
 // Where the REG argument is: the first word that is neither an option nor
@@ -56,7 +58,8 @@ bool hasOption(const std::vector<std::string>& args, const char* shortName, cons
 bool givesMask(const std::vector<std::string>& args) {
     for (const std::string& word : args) {
         if (word == "--") return false;
-        if (word.compare(0, 2, "-m") == 0 || word.compare(0, 6, "--mask") == 0 || takesValue(word)) return true;
+        if (word.compare(0, 2, "-m") == 0 || word.compare(0, 6, "--mask") == 0 || takesValue(word))
+            return true;
     }
     return false;
 }
@@ -113,9 +116,10 @@ Action getField(const MapRegister& reg, const MapField& field) {
         const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
         if (!value)
             return ctx.fail(kBoardFailure,
-                            std::string(reg.word ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") + " failed reading " +
-                                (reg.word ? "word" : "byte") + " register " + hex(reg.address, 4) + " (" +
-                                reg.name + ") of I2C target " + hex(ctx.addressWord(), 4),
+                            std::string(reg.word ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") +
+                                " failed reading " + (reg.word ? "word" : "byte") + " register " +
+                                hex(reg.address, 4) + " (" + reg.name + ") of I2C target " +
+                                hex(ctx.addressWord(), 4),
                             ctx.targetHint());
         const unsigned fieldValue = (*value & field.mask()) >> field.low;
         Report report(ctx.command());
@@ -142,28 +146,32 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         return dumpMap(map);
     }
     const bool setting = command == "set";
-    if (!setting && command != "get" && command != "expect" && command != "verify") return std::nullopt;
+    if (!setting && command != "get" && command != "expect" && command != "verify")
+        return std::nullopt;
 
     const size_t place = registerPlace(args);
     if (place >= args.size() || !looksLikeName(args[place])) return std::nullopt;
     const std::string name = args[place];
     if (!map)
-        throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " + kNoMapHint);
+        throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " +
+                         kNoMapHint);
     const MapLookup found = map->find(name);
     if (found.reg == nullptr) {
         const size_t dot = name.find('.');
         if (dot != std::string::npos && map->find(name.substr(0, dot)).reg != nullptr)
-            throw UsageError("register " + name.substr(0, dot) + " has no field " + name.substr(dot + 1) +
-                             " in the map " + map->source());
-        const bool hexDigits = std::all_of(name.begin(), name.end(),
-                                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+            throw UsageError("register " + name.substr(0, dot) + " has no field " +
+                             name.substr(dot + 1) + " in the map " + map->source());
+        const bool hexDigits = std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        });
         throw UsageError("no register " + name + " in the map " + map->source() +
                          (hexDigits ? " (a number is decimal, or hex with 0x)" : ""));
     }
     const MapRegister& reg = *found.reg;
 
     if (hasOption(args, "-w", "--word") && !reg.word)
-        throw UsageError("register " + reg.name + " is a byte register in the map; -w is for word registers");
+        throw UsageError("register " + reg.name +
+                         " is a byte register in the map; -w is for word registers");
     if (setting && reg.access == Access::kReadOnly)
         throw UsageError("register " + reg.name + " is read-only in the map: it cannot be set");
     if (!setting) checkReadable(reg, "it cannot be read");
@@ -175,16 +183,19 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         const std::string fieldName = reg.name + "." + field.name;
         if (command == "get") {
             if (!values.empty())
-                throw UsageError("unexpected argument '" + args[values[0]] + "' (a field is read alone)");
+                throw UsageError("unexpected argument '" + args[values[0]] +
+                                 "' (a field is read alone)");
             return getField(reg, field);
         }
-        if (setting) checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
+        if (setting)
+            checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
         if (givesMask(args))
             throw UsageError("a field is its own mask: -m goes with register numbers");
         if (values.empty()) throw UsageError("missing VALUE");
         if (values.size() > 1)
-            throw UsageError("unexpected argument '" + args[values[1]] + "' (a field takes one VALUE; " +
-                             fieldName + " is " + field.bitsText() + ")");
+            throw UsageError("unexpected argument '" + args[values[1]] +
+                             "' (a field takes one VALUE; " + fieldName + " is " +
+                             field.bitsText() + ")");
         args[values[0]] = fieldValue(args[values[0]], reg, field);
         const std::string mask = valueHex(field.mask(), reg.word);
         if (setting) {
@@ -214,12 +225,14 @@ std::string padded(std::string text, size_t width) {
 }
 
 // The first shown registers of the map (all but those an interrupt left out).
-std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell>& cells, size_t shown) {
+std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell>& cells,
+                                  size_t shown) {
     size_t nameWidth = 0;
     size_t fieldWidth = 0;
     for (const MapRegister& reg : map.registers()) {
         nameWidth = std::max(nameWidth, reg.name.size());
-        for (const MapField& field : reg.fields) fieldWidth = std::max(fieldWidth, field.name.size());
+        for (const MapField& field : reg.fields)
+            fieldWidth = std::max(fieldWidth, field.name.size());
     }
     std::vector<std::string> lines;
     for (size_t i = 0; i < shown; ++i) {
@@ -234,9 +247,9 @@ std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
         for (const MapField& field : reg.fields) {
-            std::string fieldText = "  ." + padded(field.name, fieldWidth) + "  " + padded(field.bitsText(), 10);
-            if (cell.read)
-                fieldText += fieldHex((cell.value & field.mask()) >> field.low, field);
+            std::string fieldText =
+                "  ." + padded(field.name, fieldWidth) + "  " + padded(field.bitsText(), 10);
+            if (cell.read) fieldText += fieldHex((cell.value & field.mask()) >> field.low, field);
             while (!fieldText.empty() && fieldText.back() == ' ') fieldText.pop_back();
             lines.push_back(fieldText);
         }
@@ -247,7 +260,8 @@ std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell
 Json fieldsJson(const MapRegister& reg, const Cell& cell) {
     Json fields = Json::object();
     for (const MapField& field : reg.fields)
-        fields[field.name] = cell.read ? Json((cell.value & field.mask()) >> field.low) : Json(nullptr);
+        fields[field.name] =
+            cell.read ? Json((cell.value & field.mask()) >> field.low) : Json(nullptr);
     return fields;
 }
 
@@ -266,7 +280,8 @@ Action dumpMap(const MapSlot& map) {
                 break;
             }
             if (reg.access != Access::kWriteOnly) {
-                const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
+                const std::optional<std::uint16_t> value =
+                    readRegister(ctx.board(), reg.address, reg.word);
                 cells[i] = {value.has_value(), value.value_or(0)};
                 if (!value) failed.push_back(reg.name);
             }
@@ -279,15 +294,20 @@ Action dumpMap(const MapSlot& map) {
             registers.push_back(std::move(entry));
         }
         Report report("dump");
-        report.set("map", map->source()).set("address_word", ctx.addressWord()).set("registers", registers);
-        for (std::string& line : mapTable(*map, cells, registers.size())) report.line(std::move(line));
+        report.set("map", map->source())
+            .set("address_word", ctx.addressWord())
+            .set("registers", registers);
+        for (std::string& line : mapTable(*map, cells, registers.size()))
+            report.line(std::move(line));
         if (!failed.empty()) {
             std::string names;
             for (const std::string& name : failed)
-                names += (names.empty() ? "" : ", ") + name + " (" + hex(map->find(name).reg->address, 4) + ")";
+                names += (names.empty() ? "" : ", ") + name + " (" +
+                         hex(map->find(name).reg->address, 4) + ")";
             report.set("failed", failed);
             return ctx.failWith(report, interrupted ? kInterrupted : kBoardFailure,
-                                "reading failed for " + names + " of I2C target " + hex(ctx.addressWord(), 4) +
+                                "reading failed for " + names + " of I2C target " +
+                                    hex(ctx.addressWord(), 4) +
                                     (interrupted ? "; then interrupted" : ""),
                                 ctx.targetHint());
         }
@@ -314,8 +334,9 @@ Action parseMap(Words& words) {
         report.set("map", map->source())
             .set("registers", static_cast<long long>(map->registers().size()))
             .set("fields", static_cast<long long>(map->fieldCount()))
-            .line("register map " + map->source() + ": " + counted(map->registers().size(), "register") +
-                  ", " + counted(map->fieldCount(), "field"));
+            .line("register map " + map->source() + ": " +
+                  counted(map->registers().size(), "register") + ", " +
+                  counted(map->fieldCount(), "field"));
         ctx.out.result(report);
         return kSuccess;
     };

@@ -69,10 +69,12 @@ GlobalOptions parseGlobalOptions(const std::vector<std::string>& args) {
                 throw UsageError("missing the value of --address");
             setDevice(options, valueOf(args, i, inlineValue, "--address"));
         } else if (name == "--hw") {
-            if (eq != std::string::npos && inlineValue.empty()) throw UsageError("missing the value of --hw");
+            if (eq != std::string::npos && inlineValue.empty())
+                throw UsageError("missing the value of --hw");
             setHw(options, valueOf(args, i, inlineValue, "--hw"));
         } else if (name == "--map") {
-            if (eq != std::string::npos && inlineValue.empty()) throw UsageError("missing the value of --map");
+            if (eq != std::string::npos && inlineValue.empty())
+                throw UsageError("missing the value of --map");
             options.map = valueOf(args, i, inlineValue, "--map");
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') {
             parseShortOptions(args, i, options);

@@ -17,7 +17,7 @@ struct GlobalOptions {
     bool version = false;
     std::optional<std::uint8_t> device;
     std::optional<std::uint8_t> hw;
-    std::optional<std::string> map;  // --map FILE
+    std::optional<std::string> map;    // --map FILE
     std::vector<std::string> command;  // the command and its words
 };
 

@@ -16,8 +16,8 @@ Action parsePortGet(Words& words) {
         breldravo::Connection& board = ctx.board();
         const std::optional<std::uint8_t> value = board.readPort(port);
         if (!value)
-            return ctx.fail(kBoardFailure,
-                            "Dravo_ReadPort failed reading port " + hex(port, 4), ctx.boardHint());
+            return ctx.fail(kBoardFailure, "Dravo_ReadPort failed reading port " + hex(port, 4),
+                            ctx.boardHint());
         Report report(ctx.command());
         report.set("port", static_cast<long long>(port))
             .set("value", static_cast<long long>(*value))
@@ -35,11 +35,13 @@ Action parsePortSet(Words& words) {
     return [port, value](Context& ctx) {
         breldravo::Connection& board = ctx.board();
         if (!board.writePort(port, value))
-            return ctx.fail(kBoardFailure,
-                            "Dravo_WritePort failed writing " + hex(value, 2) + " to port " + hex(port, 4),
-                            ctx.boardHint());
+            return ctx.fail(
+                kBoardFailure,
+                "Dravo_WritePort failed writing " + hex(value, 2) + " to port " + hex(port, 4),
+                ctx.boardHint());
         Report report(ctx.command());
-        report.set("port", static_cast<long long>(port)).set("value", static_cast<long long>(value));
+        report.set("port", static_cast<long long>(port))
+            .set("value", static_cast<long long>(value));
         ctx.out.result(report);
         return kSuccess;
     };

@@ -5,7 +5,8 @@
 
 namespace dravo {
 
-std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg, bool wide) {
+std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg,
+                                          bool wide) {
     if (wide) {
         std::uint16_t word = 0;
         if (!board.readI2CWords(reg, breldravo::span<std::uint16_t>(&word, 1))) return std::nullopt;
@@ -16,7 +17,8 @@ std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uin
     return byte;
 }
 
-bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide, std::uint16_t value) {
+bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide,
+                   std::uint16_t value) {
     if (wide) return board.writeI2CWords(reg, breldravo::span<const std::uint16_t>(&value, 1));
     const auto byte = static_cast<std::uint8_t>(value);
     return board.writeI2C(reg, breldravo::span<const std::uint8_t>(&byte, 1));

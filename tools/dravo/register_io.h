@@ -29,7 +29,8 @@ enum class AtFailure { kStop, kGoOn };
 RegisterRun readRegisters(breldravo::Connection& board, std::uint16_t first, std::size_t count,
                           bool wide, AtFailure atFailure);
 // One register; nullopt if the call failed.
-std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg, bool wide);
+std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg,
+                                          bool wide);
 bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide, std::uint16_t value);
 
 // "0x0010, 0x0012 to 0x0014": the registers, runs of neighbours joined.

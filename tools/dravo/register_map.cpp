@@ -65,7 +65,9 @@ private:
 
     void reg(const std::vector<std::string>& words) {
         const std::string& name = words[0];
-        if (!isName(name)) fail("'" + name + "' is not a register name (a letter or _ first, then letters, digits or _)");
+        if (!isName(name))
+            fail("'" + name +
+                 "' is not a register name (a letter or _ first, then letters, digits or _)");
         if (words.size() < 2) fail("missing the address of " + name);
         if (words.size() < 3) fail("missing the width of " + name + " (byte or word)");
         if (words.size() > 4) fail("unexpected '" + words[4] + "' after the access of " + name);
@@ -75,19 +77,25 @@ private:
         } catch (const UsageError& error) {
             fail(std::string(error.what()) + " for " + name);
         }
-        if (words[2] == "word") r.word = true;
-        else if (words[2] != "byte") fail("width '" + words[2] + "' of " + name + " is not byte or word");
+        if (words[2] == "word")
+            r.word = true;
+        else if (words[2] != "byte")
+            fail("width '" + words[2] + "' of " + name + " is not byte or word");
         if (words.size() == 4) {
-            if (words[3] == "ro") r.access = Access::kReadOnly;
-            else if (words[3] == "wo") r.access = Access::kWriteOnly;
-            else if (words[3] != "rw") fail("access '" + words[3] + "' of " + name + " is not ro, wo or rw");
+            if (words[3] == "ro")
+                r.access = Access::kReadOnly;
+            else if (words[3] == "wo")
+                r.access = Access::kWriteOnly;
+            else if (words[3] != "rw")
+                fail("access '" + words[3] + "' of " + name + " is not ro, wo or rw");
         }
         if (const auto seen = lines_.find(name); seen != lines_.end())
             fail("register " + name + " is already named on line " + std::to_string(seen->second));
         const std::pair<bool, std::uint16_t> place{r.word, r.address};
         if (const auto seen = places_.find(place); seen != places_.end())
             fail(name + " names " + (r.word ? "word" : "byte") + " register " + hex(r.address, 4) +
-                 ", already named " + seen->second.first + " on line " + std::to_string(seen->second.second));
+                 ", already named " + seen->second.first + " on line " +
+                 std::to_string(seen->second.second));
         lines_[name] = number_;
         places_[place] = {name, number_};
         parts_.push_back(std::move(r));
@@ -99,37 +107,43 @@ private:
         const std::string regName = full.substr(0, dot);
         const std::string fieldName = full.substr(dot + 1);
         if (!isName(regName) || !isName(fieldName))
-            fail("'" + full + "' is not a field name (REGISTER.FIELD, each a letter or _ first, then letters, digits or _)");
+            fail("'" + full +
+                 "' is not a field name (REGISTER.FIELD, each a letter or _ first, then letters, "
+                 "digits or _)");
         if (words.size() < 2) fail("missing the bits of " + full + " (BIT or HIGH:LOW)");
         if (words.size() > 2) fail("unexpected '" + words[2] + "' after the bits of " + full);
         MapRegister* owner = nullptr;
         for (MapRegister& r : parts_)
             if (r.name == regName) owner = &r;
-        if (owner == nullptr) fail("field " + full + ": no register " + regName + " above this line");
+        if (owner == nullptr)
+            fail("field " + full + ": no register " + regName + " above this line");
 
         MapField f{fieldName, 0, 0};
         const std::string& bits = words[1];
         const size_t colon = bits.find(':');
         try {
             f.high = static_cast<unsigned>(parseNumber(kBitNumber, bits.substr(0, colon)));
-            f.low = colon == std::string::npos ? f.high
-                                               : static_cast<unsigned>(parseNumber(kBitNumber, bits.substr(colon + 1)));
+            f.low = colon == std::string::npos
+                        ? f.high
+                        : static_cast<unsigned>(parseNumber(kBitNumber, bits.substr(colon + 1)));
         } catch (const UsageError& error) {
             fail("bits '" + bits + "' of " + full + ": " + error.what());
         }
         if (f.high < f.low)
-            fail("bits " + bits + " of " + full + ": the high bit comes first (" + std::to_string(f.low) + ":" +
-                 std::to_string(f.high) + ")");
+            fail("bits " + bits + " of " + full + ": the high bit comes first (" +
+                 std::to_string(f.low) + ":" + std::to_string(f.high) + ")");
         const unsigned top = owner->word ? 15 : 7;
         if (f.high > top)
-            fail("bits " + bits + " of " + full + " lie outside the " + (owner->word ? "word" : "byte") +
-                 " register " + regName + " (bits " + std::to_string(top) + ":0)");
+            fail("bits " + bits + " of " + full + " lie outside the " +
+                 (owner->word ? "word" : "byte") + " register " + regName + " (bits " +
+                 std::to_string(top) + ":0)");
         for (const MapField& other : owner->fields) {
             if (other.name == fieldName)
-                fail("field " + full + " is already named on line " + std::to_string(fieldLines_[full]));
+                fail("field " + full + " is already named on line " +
+                     std::to_string(fieldLines_[full]));
             if ((other.mask() & f.mask()) != 0)
-                fail(full + " (" + f.bitsText() + ") overlaps " + regName + "." + other.name + " (" +
-                     other.bitsText() + ")");
+                fail(full + " (" + f.bitsText() + ") overlaps " + regName + "." + other.name +
+                     " (" + other.bitsText() + ")");
         }
         fieldLines_[full] = number_;
         owner->fields.push_back(f);
@@ -159,7 +173,8 @@ const char* accessText(Access access) {
 }
 
 bool looksLikeName(const std::string& word) {
-    return !word.empty() && (std::isalpha(static_cast<unsigned char>(word[0])) != 0 || word[0] == '_');
+    return !word.empty() &&
+           (std::isalpha(static_cast<unsigned char>(word[0])) != 0 || word[0] == '_');
 }
 
 RegisterMap RegisterMap::parse(const std::string& text, const std::string& source) {

@@ -27,7 +27,9 @@ struct MapField {
     std::string name;  // "MODE" of CTRL.MODE
     unsigned high;     // bit numbers, high >= low
     unsigned low;
-    std::uint16_t mask() const { return static_cast<std::uint16_t>(((1u << (high - low + 1)) - 1) << low); }
+    std::uint16_t mask() const {
+        return static_cast<std::uint16_t>(((1u << (high - low + 1)) - 1) << low);
+    }
     // The largest value the field holds.
     unsigned maxValue() const { return (1u << (high - low + 1)) - 1; }
     std::string bitsText() const;  // "bit 0", "bits 5:4"

@@ -8,10 +8,11 @@ namespace {
 
 std::string heading(std::uint16_t addressWord, const char* kind, unsigned first, unsigned last) {
     char text[128];
-    std::snprintf(text, sizeof text,
-                  "I2C target 0x%04x (hardware address 0x%02x, device address 0x%02x): %s registers "
-                  "0x%04x to 0x%04x",
-                  addressWord, addressWord >> 8, addressWord & 0xFF, kind, first, last);
+    std::snprintf(
+        text, sizeof text,
+        "I2C target 0x%04x (hardware address 0x%02x, device address 0x%02x): %s registers "
+        "0x%04x to 0x%04x",
+        addressWord, addressWord >> 8, addressWord & 0xFF, kind, first, last);
     return text;
 }
 
@@ -31,7 +32,8 @@ std::vector<std::string> registerTable(std::uint16_t addressWord, std::uint16_t 
     if (words) {
         lines.push_back("       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f");
     } else {
-        lines.push_back("       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef");
+        lines.push_back(
+            "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef");
     }
     for (unsigned row = first - first % perRow; row <= last; row += perRow) {
         char cell[16];

@@ -39,7 +39,8 @@ std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
         if (line.text.find('\0') != std::string::npos)
             throw CommandError("", "the line holds a NUL byte", "");
         ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap);
-        if (parsed.name == "run") throw CommandError("run", "a session cannot run another session", "");
+        if (parsed.name == "run")
+            throw CommandError("run", "a session cannot run another session", "");
         return parsed;
     } catch (const CommandError& error) {
         reportUsage(ctx, error);
@@ -71,7 +72,8 @@ void reportStop(Context& ctx, const std::string& source, unsigned line, ExitCode
         std::fprintf(stderr, "dravo run: stopped at %s line %u: its results could not be written\n",
                      source.c_str(), line);
     else
-        std::fprintf(stderr, "dravo run: stopped at %s line %u (-k keeps going)\n", source.c_str(), line);
+        std::fprintf(stderr, "dravo run: stopped at %s line %u (-k keeps going)\n", source.c_str(),
+                     line);
     std::fflush(stderr);
 }
 
@@ -182,8 +184,9 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
     const std::string source = terminal ? "" : "stdin";
     for (;;) {
         clearInterrupt();
-        const LineStatus status = terminal ? readTerminalLine(kPrompt, text)
-                                           : (readLine(stdin, text) ? LineStatus::kLine : LineStatus::kEnd);
+        const LineStatus status =
+            terminal ? readTerminalLine(kPrompt, text)
+                     : (readLine(stdin, text) ? LineStatus::kLine : LineStatus::kEnd);
         if (status == LineStatus::kEnd) break;
         if (status == LineStatus::kCancelled) continue;  // Ctrl-C at the prompt: a fresh line
         ++number;
@@ -193,7 +196,8 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
             if (words->empty()) continue;
             if (isQuit(*words)) return terminal ? kSuccess : worst;
             if (!terminal) echo(ctx, options, text);
-            if (auto parsed = parseLine(ctx, {number, text, *words})) code = runCommand(ctx, *parsed);
+            if (auto parsed = parseLine(ctx, {number, text, *words}))
+                code = runCommand(ctx, *parsed);
         }
         if (code == kSuccess) continue;
         if (ctx.out.writeFailed()) {
@@ -222,8 +226,10 @@ std::vector<std::string> splitLine(const std::string& line) {
     bool quoted = false;
     for (const char c : line) {
         if (quoted) {
-            if (c == '"') quoted = false;
-            else word += c;
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
         } else if (c == ' ' || c == '\t' || c == '\r') {
             if (inWord) words.push_back(word);
             word.clear();
@@ -232,8 +238,10 @@ std::vector<std::string> splitLine(const std::string& line) {
             break;
         } else {
             inWord = true;
-            if (c == '"') quoted = true;
-            else word += c;
+            if (c == '"')
+                quoted = true;
+            else
+                word += c;
         }
     }
     if (quoted) throw UsageError("a quote is not closed");

@@ -38,14 +38,16 @@ Action parseHelp(Words& words) {
 // "250ms", "2s", "1.5s": at most an hour.
 std::chrono::milliseconds parseDuration(const std::string& text) {
     size_t digitsEnd = 0;
-    while (digitsEnd < text.size() && (std::isdigit(static_cast<unsigned char>(text[digitsEnd])) || text[digitsEnd] == '.'))
+    while (digitsEnd < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[digitsEnd])) || text[digitsEnd] == '.'))
         ++digitsEnd;
     const std::string number = text.substr(0, digitsEnd);
     const std::string unit = text.substr(digitsEnd);
-    const bool wellFormed = !number.empty() && number.find('.') == number.rfind('.') && number != "." &&
-                            (unit == "ms" || unit == "s");
+    const bool wellFormed = !number.empty() && number.find('.') == number.rfind('.') &&
+                            number != "." && (unit == "ms" || unit == "s");
     if (!wellFormed)
-        throw UsageError("DURATION is not a duration: '" + text + "' (a number and ms or s: 250ms, 2s)");
+        throw UsageError("DURATION is not a duration: '" + text +
+                         "' (a number and ms or s: 250ms, 2s)");
     const double value = std::strtod(number.c_str(), nullptr) * (unit == "s" ? 1000.0 : 1.0);
     if (value > 3600.0 * 1000.0)
         throw UsageError("DURATION out of range: " + text + " (must be 0 to 3600s)");
@@ -59,7 +61,8 @@ Action parseSleep(Words& words) {
     return [duration](Context& ctx) {
         // In small steps, so that Ctrl-C ends it soon.
         const auto end = std::chrono::steady_clock::now() + duration;
-        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+        for (auto now = std::chrono::steady_clock::now(); now < end;
+             now = std::chrono::steady_clock::now()) {
             if (interruptRequested()) return ctx.fail(kInterrupted, "interrupted");
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                 end - now, std::chrono::milliseconds(20)));

@@ -17,8 +17,8 @@ Action parseSpiSend(Words& words) {
     return [dword](Context& ctx) {
         breldravo::Connection& board = ctx.board();
         if (!board.writeSpi(dword))
-            return ctx.fail(kBoardFailure,
-                            "Dravo_Write_SPI_DWORD failed sending " + hex(dword, 8), ctx.boardHint());
+            return ctx.fail(kBoardFailure, "Dravo_Write_SPI_DWORD failed sending " + hex(dword, 8),
+                            ctx.boardHint());
         Report report(ctx.command());
         report.set("dword", static_cast<long long>(dword));
         ctx.out.result(report);
@@ -42,8 +42,8 @@ Action parseSpiGet(Words& words) {
         // The library's failure result is 1 as well: say so, do not guess
         // (in JSON, "ambiguous" says it).
         if (reading.ambiguous())
-            ctx.out.note(ctx.command(), "1 is also the library's failure result, so register " + hex(reg, 3) +
-                                            " reads 1 or the read failed");
+            ctx.out.note(ctx.command(), "1 is also the library's failure result, so register " +
+                                            hex(reg, 3) + " reads 1 or the read failed");
         return kSuccess;
     };
 }

@@ -39,8 +39,7 @@ std::vector<std::string> completions(const std::string& before, const std::strin
             word = name.substr(space + 1);
         else
             continue;
-        if (word.compare(0, typed.size(), typed) == 0 &&
-            (found.empty() || found.back() != word))
+        if (word.compare(0, typed.size(), typed) == 0 && (found.empty() || found.back() != word))
             found.push_back(word);
     }
     return found;

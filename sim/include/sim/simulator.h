@@ -80,8 +80,9 @@
 // malformed value, an image that cannot be read or holds no register) is
 // reported on stderr and in the trace, naming the variable, the file and the
 // line, e.g.
-//   BrelDravo simulator: BRELDRAVO_SIM_IMAGE=dump.txt, line 4: a cell is not a hex number; the board is absent
-//   BrelDravo simulator: BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of exchange numbers (1, 2, ...) separated by commas; the board is absent
+//   BrelDravo simulator: BRELDRAVO_SIM_IMAGE=dump.txt, line 4: a cell is not a hex number; the
+//   board is absent BrelDravo simulator: BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of exchange
+//   numbers (1, 2, ...) separated by commas; the board is absent
 // and leaves no board interface present: the library's open fails with its
 // usual line ("Failed to open () = 259"), so nothing runs against a board
 // the user did not ask for. A trace file that cannot be written is reported
@@ -135,9 +136,9 @@ struct InterfaceSpec {
     bool present = true;         // listed by a DIGCF_PRESENT scan
     bool detailReadable = true;  // false: the filling detail call fails
     DWORD detailError = ERROR_GEN_FAILURE;
-    bool opens = true;           // false: CreateFileA fails
+    bool opens = true;  // false: CreateFileA fails
     DWORD openError = ERROR_ACCESS_DENIED;
-    DWORD enumError = 0;         // nonzero: enumerating this member fails with it
+    DWORD enumError = 0;  // nonzero: enumerating this member fails with it
     // Nonzero: the size query answers this instead of the record's true size.
     DWORD reportedDetailSize = 0;
 };

@@ -13,8 +13,8 @@
 #include "sim/simulator.h"
 
 struct ExpectedExchange {
-    uint8_t bytes[6];     // the VendorRequest as it travels
-    DWORD outputLength;   // the read-back length asked for
+    uint8_t bytes[6];    // the VendorRequest as it travels
+    DWORD outputLength;  // the read-back length asked for
 };
 
 inline std::string hexBytes(const uint8_t* bytes, size_t n) {

@@ -35,7 +35,8 @@ const unsigned short kWords[3] = {0x1111, 0x2222, 0x3333};
 void placeBoardContent() {
     for (uint16_t r = 0; r < 4; ++r) {
         sim::setI2cByte(kTarget, static_cast<uint16_t>(0x10 + r), static_cast<uint8_t>(0xA1 + r));
-        sim::setI2cWord(kTarget, static_cast<uint16_t>(0x20 + r), static_cast<uint16_t>(0xB100 + r));
+        sim::setI2cWord(kTarget, static_cast<uint16_t>(0x20 + r),
+                        static_cast<uint16_t>(0xB100 + r));
         sim::setBufferWord(static_cast<uint16_t>(0x40 + r), static_cast<uint16_t>(0xC100 + r));
     }
     sim::setBufferWord(0, 0x5A);  // what a buffer move would carry
@@ -65,8 +66,8 @@ const FailureCase kFailureCases[] = {
          EXPECT_EQ(sim::i2cWord(kTarget, 0x61), 0);
          EXPECT_EQ(sim::i2cWord(kTarget, 0x62), 0);
      }},
-    {"WriteWordsCountZeroResultIsTheSetups", 1, [] { return Dravo_WriteI2CWord(0x60, 0, kWords); }, 1, 1,
-     nullptr},
+    {"WriteWordsCountZeroResultIsTheSetups", 1, [] { return Dravo_WriteI2CWord(0x60, 0, kWords); },
+     1, 1, nullptr},
     {"ReadWordsSetupFails", 1, [] { return Dravo_ReadI2CWord(0x20, 2, wordsRead); }, 1, 1,
      [] {
          EXPECT_EQ(wordsRead[0], kUntouchedWord);
@@ -112,7 +113,8 @@ TEST_P(FailedExchange, EndsTheOperationKeepingWhatCameBefore) {
     EXPECT_EQ(c.call(), c.result);
     const auto& sent = sim::exchanges();
     ASSERT_EQ(sent.size(), c.exchangesSent);
-    for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i].succeeded, i + 1 != c.failingExchange);
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].succeeded, i + 1 != c.failingExchange);
     if (c.checkAfter) c.checkAfter();
 }
 

@@ -22,8 +22,8 @@ const NullArrayCase kNullArrayCases[] = {
     {"ReadI2C", [](int count) { return Dravo_ReadI2C(0x10, count, nullptr); }, false},
     {"WriteI2CWord", [](int count) { return Dravo_WriteI2CWord(0x10, count, nullptr); }, true},
     {"ReadI2CWord", [](int count) { return Dravo_ReadI2CWord(0x10, count, nullptr); }, true},
-    {"Read_Word_FromBuffer", [](int count) { return Dravo_Read_Word_FromBuffer(0, count, nullptr); },
-     false},
+    {"Read_Word_FromBuffer",
+     [](int count) { return Dravo_Read_Word_FromBuffer(0, count, nullptr); }, false},
 };
 
 class NullArray : public SimTest, public ::testing::WithParamInterface<NullArrayCase> {

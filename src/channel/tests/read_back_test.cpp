@@ -14,7 +14,7 @@ struct ReadBackCase {
     std::function<void()> placeOnBoard;
     std::function<int64_t()> read;  // the result or the value stored, as the case says
     int64_t expected;
-    DWORD bytesDelivered;           // what the board's reply to the read carried
+    DWORD bytesDelivered;  // what the board's reply to the read carried
 };
 
 void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
@@ -41,11 +41,13 @@ const ReadBackCase kReadBackCases[] = {
          return int64_t{words[0]};
      },
      0x1234, 2},
-    {"PortByteFfIs255", [] { sim::setPort(9, 0xFF); }, [] { return int64_t{Dravo_ReadPort(9)}; }, 255, 1},
+    {"PortByteFfIs255", [] { sim::setPort(9, 0xFF); }, [] { return int64_t{Dravo_ReadPort(9)}; },
+     255, 1},
     {"SpiDwordLowByteFirst", [] { sim::setSpiRegister(5, 0x12345678u); },
      [] { return int64_t{Dravo_Read_SPI_DWORD(5)}; }, 0x12345678, 4},
     {"SpiDwordAllThirtyTwoBits", [] { sim::setSpiRegister(6, 0x80000001u); },
-     [] { return int64_t{Dravo_Read_SPI_DWORD(6)}; }, int64_t{static_cast<int32_t>(0x80000001u)}, 4},
+     [] { return int64_t{Dravo_Read_SPI_DWORD(6)}; }, int64_t{static_cast<int32_t>(0x80000001u)},
+     4},
     // A register reading 1 gives the failure result; callers cannot tell them apart.
     {"SpiRegisterReadingOneLooksLikeFailure", [] { sim::setSpiRegister(7, 1); },
      [] { return int64_t{Dravo_Read_SPI_DWORD(7)}; }, 1, 4},

@@ -33,7 +33,11 @@ void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
 
 const ShortCase kShortCases[] = {
     // In the loops the buffer was filled by the item before.
-    {"ByteAfterFullByte", [] { sim::setI2cByte(kTarget, 0x10, 0xAB); sim::setI2cByte(kTarget, 0x11, 0xCD); },
+    {"ByteAfterFullByte",
+     [] {
+         sim::setI2cByte(kTarget, 0x10, 0xAB);
+         sim::setI2cByte(kTarget, 0x11, 0xCD);
+     },
      2, 0,
      [] {
          unsigned char data[2] = {0x11, 0x11};
@@ -42,7 +46,11 @@ const ShortCase kShortCases[] = {
          return int64_t{data[1]};
      },
      0x00},
-    {"WordAfterFullWord", [] { sim::setI2cWord(kTarget, 0x20, 0xFFFF); sim::setI2cWord(kTarget, 0x21, 0xFFFF); },
+    {"WordAfterFullWord",
+     [] {
+         sim::setI2cWord(kTarget, 0x20, 0xFFFF);
+         sim::setI2cWord(kTarget, 0x21, 0xFFFF);
+     },
      3, 1,  // the setup, word 0, then word 1 short
      [] {
          unsigned short words[2] = {0x1111, 0x1111};
@@ -51,7 +59,12 @@ const ShortCase kShortCases[] = {
          return int64_t{words[1]};
      },
      0x00FF},
-    {"BufferWordOneByte", [] { sim::setBufferWord(0, 0xBEEF); sim::setBufferWord(1, 0xBEEF); }, 2, 1,
+    {"BufferWordOneByte",
+     [] {
+         sim::setBufferWord(0, 0xBEEF);
+         sim::setBufferWord(1, 0xBEEF);
+     },
+     2, 1,
      [] {
          unsigned short words[2] = {0x1111, 0x1111};
          EXPECT_EQ(Dravo_Read_Word_FromBuffer(0, 2, words), 0);
@@ -59,7 +72,12 @@ const ShortCase kShortCases[] = {
          return int64_t{words[1]};
      },
      0x00EF},
-    {"BufferWordNothing", [] { sim::setBufferWord(0, 0xBEEF); sim::setBufferWord(1, 0xBEEF); }, 2, 0,
+    {"BufferWordNothing",
+     [] {
+         sim::setBufferWord(0, 0xBEEF);
+         sim::setBufferWord(1, 0xBEEF);
+     },
+     2, 0,
      [] {
          unsigned short words[2] = {0x1111, 0x1111};
          EXPECT_EQ(Dravo_Read_Word_FromBuffer(0, 2, words), 0);

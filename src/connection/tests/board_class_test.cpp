@@ -17,7 +17,8 @@ TEST_F(BoardClass, OpenScansForTheBuildsOwnClass) {
 
 TEST_F(BoardClass, BoardOfTheOtherBuildsClassIsNotFound) {
     sim::setInterfaces(buildBoardClass(), {});
-    sim::setInterfaces(otherBuildBoardClass(), {boardInterface(sim::boardDevicePath(otherBuildBoardClass()))});
+    sim::setInterfaces(otherBuildBoardClass(),
+                       {boardInterface(sim::boardDevicePath(otherBuildBoardClass()))});
     StdoutCapture capture;
     EXPECT_EQ(Dravo_OpenUsbDevice(), 1);
     EXPECT_TRUE(sim::createFileCalls().empty());

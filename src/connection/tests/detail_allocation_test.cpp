@@ -55,13 +55,13 @@ TEST_F(DetailAllocation, FailedAllocationSkipsTheInterfaceWithoutALine) {
     EXPECT_EQ(capture.text(),
               "Attempting to open " + boardPath(1) + "\nDeviceName = (" + boardPath(1) + ")\n");
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(sim::callLog(),
-              (std::vector<std::string>{"SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
-                                        "SetupDiGetDeviceInterfaceDetailA(size)",
-                                        "SetupDiEnumDeviceInterfaces",
-                                        "SetupDiGetDeviceInterfaceDetailA(size)",
-                                        "SetupDiGetDeviceInterfaceDetailA(fill)", "CreateFileA",
-                                        "SetupDiDestroyDeviceInfoList"}));
+    EXPECT_EQ(
+        sim::callLog(),
+        (std::vector<std::string>{
+            "SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
+            "SetupDiGetDeviceInterfaceDetailA(size)", "SetupDiEnumDeviceInterfaces",
+            "SetupDiGetDeviceInterfaceDetailA(size)", "SetupDiGetDeviceInterfaceDetailA(fill)",
+            "CreateFileA", "SetupDiDestroyDeviceInfoList"}));
 }
 
 }  // namespace

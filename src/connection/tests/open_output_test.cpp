@@ -34,10 +34,10 @@ protected:
 TEST_F(OpenOutput, OneBoardThatOpens) {
     const std::string path = boardPath();
     EXPECT_EQ(open(0), "Attempting to open " + path + "\nDeviceName = (" + path + ")\n");
-    EXPECT_EQ(sim::callLog(),
-              (Lines{"SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
-                     "SetupDiGetDeviceInterfaceDetailA(size)", "SetupDiGetDeviceInterfaceDetailA(fill)",
-                     "CreateFileA", "SetupDiDestroyDeviceInfoList"}));
+    EXPECT_EQ(sim::callLog(), (Lines{"SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
+                                     "SetupDiGetDeviceInterfaceDetailA(size)",
+                                     "SetupDiGetDeviceInterfaceDetailA(fill)", "CreateFileA",
+                                     "SetupDiDestroyDeviceInfoList"}));
     EXPECT_EQ(sim::enumeratedIndexes(), std::vector<DWORD>{0});
     EXPECT_EQ(Dravo_WritePort(0, 1), 0) << "the board is connected";
 }
@@ -60,8 +60,8 @@ TEST_F(OpenOutput, DeviceIsOpenedForSynchronousReadAndWrite) {
     EXPECT_EQ(call.access, 0xC0000000u);  // GENERIC_READ | GENERIC_WRITE
     EXPECT_EQ(call.shareMode, 3u);        // FILE_SHARE_READ | FILE_SHARE_WRITE
     EXPECT_FALSE(call.securityPassed);
-    EXPECT_EQ(call.disposition, 3u);      // OPEN_EXISTING
-    EXPECT_EQ(call.flags, 0u);            // no overlapped I/O
+    EXPECT_EQ(call.disposition, 3u);  // OPEN_EXISTING
+    EXPECT_EQ(call.flags, 0u);        // no overlapped I/O
     EXPECT_FALSE(call.templatePassed);
 }
 
@@ -73,10 +73,11 @@ TEST_F(OpenOutput, OneBoardThatFailsToOpen) {
     // The last-error code is the one the scan's end left: no more items.
     EXPECT_EQ(open(1), "Attempting to open " + path + "\nFAILED to open " + path +
                            "\nFailed to open (" + path + ") = 259");
-    EXPECT_EQ(sim::callLog(),
-              (Lines{"SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
-                     "SetupDiGetDeviceInterfaceDetailA(size)", "SetupDiGetDeviceInterfaceDetailA(fill)",
-                     "CreateFileA", "SetupDiEnumDeviceInterfaces", "SetupDiDestroyDeviceInfoList"}));
+    EXPECT_EQ(
+        sim::callLog(),
+        (Lines{"SetupDiGetClassDevsA", "SetupDiEnumDeviceInterfaces",
+               "SetupDiGetDeviceInterfaceDetailA(size)", "SetupDiGetDeviceInterfaceDetailA(fill)",
+               "CreateFileA", "SetupDiEnumDeviceInterfaces", "SetupDiDestroyDeviceInfoList"}));
 }
 
 TEST_F(OpenOutput, NoBoardPrintsOnlyTheFailureWithTheLastPathRead) {
@@ -97,10 +98,11 @@ TEST_F(OpenOutput, FailureLineHasNoLineEnd) {
 TEST_F(OpenOutput, FirstFailsSecondOpens) {
     sim::InterfaceSpec first = boardInterface(boardPath(0));
     first.opens = false;
-    sim::setInterfaces(buildBoardClass(), {first, boardInterface(boardPath(1)), boardInterface(boardPath(2))});
+    sim::setInterfaces(buildBoardClass(),
+                       {first, boardInterface(boardPath(1)), boardInterface(boardPath(2))});
     EXPECT_EQ(open(0), "Attempting to open " + boardPath(0) + "\nFAILED to open " + boardPath(0) +
-                           "\nAttempting to open " + boardPath(1) + "\nDeviceName = (" + boardPath(1) +
-                           ")\n");
+                           "\nAttempting to open " + boardPath(1) + "\nDeviceName = (" +
+                           boardPath(1) + ")\n");
     // Interfaces after the one that opened are not enumerated.
     EXPECT_EQ(sim::enumeratedIndexes(), (std::vector<DWORD>{0, 1}));
     EXPECT_EQ(sim::createFileCalls().size(), 2u);
@@ -112,14 +114,16 @@ TEST_F(OpenOutput, AbsentInterfacesAreNotScanned) {
     sim::InterfaceSpec absent = boardInterface(boardPath(0));
     absent.present = false;
     sim::setInterfaces(buildBoardClass(), {absent, boardInterface(boardPath(1))});
-    EXPECT_EQ(open(0), "Attempting to open " + boardPath(1) + "\nDeviceName = (" + boardPath(1) + ")\n");
+    EXPECT_EQ(open(0),
+              "Attempting to open " + boardPath(1) + "\nDeviceName = (" + boardPath(1) + ")\n");
 }
 
 TEST_F(OpenOutput, DetailThatCannotBeFilledIsSkippedWithoutALine) {
     sim::InterfaceSpec unreadable = boardInterface(boardPath(0));
     unreadable.detailReadable = false;
     sim::setInterfaces(buildBoardClass(), {unreadable, boardInterface(boardPath(1))});
-    EXPECT_EQ(open(0), "Attempting to open " + boardPath(1) + "\nDeviceName = (" + boardPath(1) + ")\n");
+    EXPECT_EQ(open(0),
+              "Attempting to open " + boardPath(1) + "\nDeviceName = (" + boardPath(1) + ")\n");
     EXPECT_EQ(sim::enumeratedIndexes(), (std::vector<DWORD>{0, 1}));
     ASSERT_EQ(sim::createFileCalls().size(), 1u);
     EXPECT_EQ(sim::createFileCalls()[0].path, boardPath(1));
@@ -130,7 +134,8 @@ TEST_F(OpenOutput, EnumerationErrorSkipsThatIndexOnly) {
     for (sim::InterfaceSpec& m : members) m.enumError = 31;  // ERROR_GEN_FAILURE
     members.push_back(boardInterface(boardPath(10)));
     sim::setInterfaces(buildBoardClass(), members);
-    EXPECT_EQ(open(0), "Attempting to open " + boardPath(10) + "\nDeviceName = (" + boardPath(10) + ")\n");
+    EXPECT_EQ(open(0),
+              "Attempting to open " + boardPath(10) + "\nDeviceName = (" + boardPath(10) + ")\n");
     EXPECT_EQ(sim::enumeratedIndexes().size(), 11u);
 }
 

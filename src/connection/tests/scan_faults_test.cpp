@@ -37,7 +37,8 @@ TEST_P(LongDevicePath, LinesShowTheShortenedNameAndCreateFileGetsTheWholePath) {
     const std::string path = pathOfLength(GetParam());
     const std::string shown = path.substr(0, 279);
     sim::setInterfaces(buildBoardClass(), {boardInterface(path)});
-    EXPECT_EQ(openAndCapture(0), "Attempting to open " + shown + "\nDeviceName = (" + shown + ")\n");
+    EXPECT_EQ(openAndCapture(0),
+              "Attempting to open " + shown + "\nDeviceName = (" + shown + ")\n");
     ASSERT_EQ(sim::createFileCalls().size(), 1u);
     EXPECT_EQ(sim::createFileCalls()[0].path, path);
 }
@@ -120,7 +121,8 @@ TEST_F(ScanEnd, BoundCountsFailingIndexesInARow) {
     error.enumError = 31;
     sim::setInterfaces(buildBoardClass(), {error, error, failingOpen});
     sim::setEndlessEnumError(buildBoardClass(), 31);
-    EXPECT_EQ(openAndCapture(1), "Attempting to open dev2\nFAILED to open dev2\nFailed to open (dev2) = 31");
+    EXPECT_EQ(openAndCapture(1),
+              "Attempting to open dev2\nFAILED to open dev2\nFailed to open (dev2) = 31");
     EXPECT_EQ(sim::enumeratedIndexes().size(), size_t{3 + kMaxFailingMemberIndexes});
     EXPECT_EQ(callCount("SetupDiDestroyDeviceInfoList"), 1u);
 }

@@ -11,9 +11,9 @@
 struct InstallExport {
     const char* name;
     int (*install)(const char* baseDir);
-    const char* infName;    // the INF it installs from the Driver folder
-    int failedResult;       // its result after a failed installation
-    bool nextStepsBox;      // shows the next steps after a success
+    const char* infName;  // the INF it installs from the Driver folder
+    int failedResult;     // its result after a failed installation
+    bool nextStepsBox;    // shows the next steps after a success
 };
 
 inline void PrintTo(const InstallExport& e, std::ostream* os) { *os << e.name; }

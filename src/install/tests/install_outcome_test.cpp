@@ -14,8 +14,8 @@ constexpr const char kBaseDir[] = "C:\\Eval";
 struct OutcomeCase {
     const char* name;
     bool infPlaced;
-    DWORD copyError;         // nonzero: SetupCopyOEMInfA fails with it
-    const char* errorCode;   // as the box shows it; null when the installation succeeds
+    DWORD copyError;        // nonzero: SetupCopyOEMInfA fails with it
+    const char* errorCode;  // as the box shows it; null when the installation succeeds
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
@@ -28,8 +28,9 @@ const OutcomeCase kOutcomes[] = {
     {"CodeWithTopBitSet", true, 0xE000020Bu, "-536870389"},
 };
 
-class InstallOutcome : public SimTest,
-                       public ::testing::WithParamInterface<std::tuple<InstallExport, OutcomeCase>> {};
+class InstallOutcome
+    : public SimTest,
+      public ::testing::WithParamInterface<std::tuple<InstallExport, OutcomeCase>> {};
 
 TEST_P(InstallOutcome, ResultAndBoxes) {
     const InstallExport& e = std::get<0>(GetParam());
@@ -44,7 +45,8 @@ TEST_P(InstallOutcome, ResultAndBoxes) {
 
     std::vector<sim::MessageBoxRecord> expected;
     if (!installed) expected.push_back({nullptr, errorText(c.errorCode), kErrorCaption, 0x00});
-    if (installed && e.nextStepsBox) expected.push_back({nullptr, kNextStepsText, kNextStepsCaption, 0x40});
+    if (installed && e.nextStepsBox)
+        expected.push_back({nullptr, kNextStepsText, kNextStepsCaption, 0x40});
     const std::vector<sim::MessageBoxRecord>& shown = sim::messageBoxes();
     ASSERT_EQ(shown.size(), expected.size());
     for (size_t i = 0; i < shown.size(); ++i) {

@@ -26,7 +26,8 @@ const BaseDirCase kBaseDirs[] = {
 };
 
 class InstallPaths : public SimTest,
-                     public ::testing::WithParamInterface<std::tuple<InstallExport, BaseDirCase>> {};
+                     public ::testing::WithParamInterface<std::tuple<InstallExport, BaseDirCase>> {
+};
 
 TEST_P(InstallPaths, AreHandedToThePlatformAsBuilt) {
     const InstallExport& e = std::get<0>(GetParam());

@@ -25,7 +25,8 @@ protected:
         std::vector<DWORD> v;
         for (DWORD i = 0; i < n; ++i) v.push_back(i);
         return v;
-    }};
+    }
+};
 
 TEST_F(InstallScan, AsksForEveryRegisteredInterfaceOfTheBuildsClass) {
     sim::setInterfaces(buildBoardClass(), {member(true), member(false), member(false)});

@@ -31,8 +31,9 @@ const RefusalCase kRefusals[] = {
     {"FarTooLong", false, 10000, "206"},
 };
 
-class RefusedBaseDir : public SimTest,
-                       public ::testing::WithParamInterface<std::tuple<InstallExport, RefusalCase>> {};
+class RefusedBaseDir
+    : public SimTest,
+      public ::testing::WithParamInterface<std::tuple<InstallExport, RefusalCase>> {};
 
 TEST_P(RefusedBaseDir, IsReportedAsAFailedInstallationWithoutAPlatformCall) {
     const InstallExport& e = std::get<0>(GetParam());

@@ -20,12 +20,13 @@ TEST(NoBoard, OpenFailsWithTheLibraryLineEndedAndAHint) {
     EXPECT_EQ(run.exitCode, 1);
     // The library's line goes to stderr; it has no line end, the tool ends it.
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "Failed to open () = 259\n"
-              "dravo get: no board opened (Dravo_OpenUsbDevice failed); the library said: Failed to "
-              "open () = 259\n"
-              "hint: check that the board is plugged in and powered and that its driver is installed "
-              "(see 'dravo install --help')\n");
+    EXPECT_EQ(
+        run.err,
+        "Failed to open () = 259\n"
+        "dravo get: no board opened (Dravo_OpenUsbDevice failed); the library said: Failed to "
+        "open () = 259\n"
+        "hint: check that the board is plugged in and powered and that its driver is installed "
+        "(see 'dravo install --help')\n");
     EXPECT_TRUE(run.exchanges.empty());
 }
 
@@ -48,20 +49,25 @@ TEST(RefusingTarget, NamesTheCallTheRegistersAndTheAddress) {
     const ToolRun run = runTool({{"-q", "-a", "0x50", "get", "0x10", "2"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "dravo get: Dravo_ReadI2C failed reading byte register 0x0010 of I2C target 0xa050\n"
-              "hint: check that an I2C target answers at device address 0x50 behind hardware address "
-              "0xa0 (choose others with -a DEV and --hw HW before the command; 'dravo detect' lists "
-              "the targets)\n");
+    EXPECT_EQ(
+        run.err,
+        "dravo get: Dravo_ReadI2C failed reading byte register 0x0010 of I2C target 0xa050\n"
+        "hint: check that an I2C target answers at device address 0x50 behind hardware address "
+        "0xa0 (choose others with -a DEV and --hw HW before the command; 'dravo detect' lists "
+        "the targets)\n");
     // The library stops at the first refused request.
-    EXPECT_THAT(run.exchanges,
-                ElementsAre("VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> failed (error 31)"));
+    EXPECT_THAT(
+        run.exchanges,
+        ElementsAre("VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> failed (error 31)"));
 }
 
 TEST(RefusingTarget, EveryTargetCommandFailsWithExitOne) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"set", "0", "1"},         {"get", "-w", "0"},          {"set", "-w", "0", "1"},
-        {"dump", "0", "0xf"},      {"buffer", "to-i2c", "0", "1"}, {"buffer", "from-i2c", "0", "1"}};
+    const std::vector<std::vector<std::string>> commands = {{"set", "0", "1"},
+                                                            {"get", "-w", "0"},
+                                                            {"set", "-w", "0", "1"},
+                                                            {"dump", "0", "0xf"},
+                                                            {"buffer", "to-i2c", "0", "1"},
+                                                            {"buffer", "from-i2c", "0", "1"}};
     for (std::vector<std::string> command : commands) {
         command.insert(command.begin(), {"-q", "--hw", "0xa2"});
         const ToolRun run = runTool({command, {}, ""});
@@ -74,11 +80,13 @@ TEST(RefusingTarget, EveryTargetCommandFailsWithExitOne) {
 }
 
 TEST(FailingExchange, BufferWriteNamesTheWordThatFailed) {
-    const ToolRun run =
-        runTool({{"-q", "buffer", "set", "0x10", "1", "2", "3"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "2"}}, ""});
+    const ToolRun run = runTool({{"-q", "buffer", "set", "0x10", "1", "2", "3"},
+                                 {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "2"}},
+                                 ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, StartsWith("dravo buffer set: Dravo_Write_Word_ToBuffer failed writing 0x0002 at "
-                                    "buffer position 0x0011 (the word before it was written)\n"));
+    EXPECT_THAT(run.err,
+                StartsWith("dravo buffer set: Dravo_Write_Word_ToBuffer failed writing 0x0002 at "
+                           "buffer position 0x0011 (the word before it was written)\n"));
     EXPECT_EQ(run.exchanges.size(), 2u);  // the third word was not sent
 }
 
@@ -86,21 +94,27 @@ TEST(FailingExchange, PortAndSpiWritesReportTheirCall) {
     const std::map<std::string, std::string> failFirst = {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}};
     const ToolRun port = runTool({{"-q", "port", "get", "7"}, failFirst, ""});
     EXPECT_EQ(port.exitCode, 1);
-    EXPECT_THAT(port.err, StartsWith("dravo port get: Dravo_ReadPort failed reading port 0x0007\nhint: "));
+    EXPECT_THAT(port.err,
+                StartsWith("dravo port get: Dravo_ReadPort failed reading port 0x0007\nhint: "));
     const ToolRun spi = runTool({{"-q", "spi", "send", "1"}, failFirst, ""});
     EXPECT_EQ(spi.exitCode, 1);
-    EXPECT_THAT(spi.err, StartsWith("dravo spi send: Dravo_Write_SPI_DWORD failed sending 0x00000001\n"));
+    EXPECT_THAT(spi.err,
+                StartsWith("dravo spi send: Dravo_Write_SPI_DWORD failed sending 0x00000001\n"));
     const ToolRun hw = runTool({{"-q", "hwaddr"}, failFirst, ""});
     EXPECT_EQ(hw.exitCode, 1);
-    EXPECT_THAT(hw.err, StartsWith("dravo hwaddr: Dravo_SetI2CHWAddress failed sending hardware address 0xa0\n"));
+    EXPECT_THAT(
+        hw.err,
+        StartsWith("dravo hwaddr: Dravo_SetI2CHWAddress failed sending hardware address 0xa0\n"));
 }
 
 // Dravo_Read_SPI_DWORD answers 1 for a failure and for a register reading 1.
 TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
-    const ToolRun failed = runTool({{"-q", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
+    const ToolRun failed =
+        runTool({{"-q", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
     const ToolRun one = runTool({{"-q", "run"}, {}, "spi send 0x00010050\nspi get 5\n"});
     const std::string note =
-        "spi get: note: 1 is also the library's failure result, so register 0x005 reads 1 or the read "
+        "spi get: note: 1 is also the library's failure result, so register 0x005 reads 1 or the "
+        "read "
         "failed\n";
     EXPECT_EQ(failed.err, "dravo " + note);
     EXPECT_EQ(one.err, "stdin:2: " + note);
@@ -118,13 +132,15 @@ TEST(Install, FailureExitsOneAndTheLibraryShowsItsBox) {
     const ToolRun run = runTool({{"install", "--force", "/kit"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
     // The simulator prints the box it does not show, before the tool's message.
-    EXPECT_THAT(run.err, StartsWith("BrelDravo simulator: message-box \"Driver Install Error!\": Error "
-                                    "installing Driver!\\nError 2\n"
-                                    "dravo install: Dravo_ForceInstall failed installing "
-                                    "/kit\\Driver\\BrelDravo.inf\nhint: check that the file exists"));
-    EXPECT_THAT(run.trace, ElementsAre("install-inf /kit\\Driver\\BrelDravo.inf -> failed (error 2)",
-                                       "message-box \"Driver Install Error!\": Error installing "
-                                       "Driver!\\nError 2"));
+    EXPECT_THAT(run.err,
+                StartsWith("BrelDravo simulator: message-box \"Driver Install Error!\": Error "
+                           "installing Driver!\\nError 2\n"
+                           "dravo install: Dravo_ForceInstall failed installing "
+                           "/kit\\Driver\\BrelDravo.inf\nhint: check that the file exists"));
+    EXPECT_THAT(run.trace,
+                ElementsAre("install-inf /kit\\Driver\\BrelDravo.inf -> failed (error 2)",
+                            "message-box \"Driver Install Error!\": Error installing "
+                            "Driver!\\nError 2"));
 }
 
 }  // namespace

@@ -25,12 +25,22 @@ TEST(Expect, AMatchPassesAndAMismatchNamesWhatWasRead) {
     };
     const std::vector<Case> cases = {
         {{"expect", "0x10", "0x44"}, 0, "register 0x0010: read 0x44 as expected\n", ""},
-        {{"verify", "0x10", "0x40", "0xf0"}, 0, "register 0x0010: read 0x44 as expected under mask 0xf0\n", ""},
-        {{"expect", "0x10", "0x40"}, 1, "", "dravo expect: register 0x0010: read 0x44, expected 0x40\n"},
-        {{"expect", "0x10", "0x40", "0x0f"}, 1, "",
+        {{"verify", "0x10", "0x40", "0xf0"},
+         0,
+         "register 0x0010: read 0x44 as expected under mask 0xf0\n",
+         ""},
+        {{"expect", "0x10", "0x40"},
+         1,
+         "",
+         "dravo expect: register 0x0010: read 0x44, expected 0x40\n"},
+        {{"expect", "0x10", "0x40", "0x0f"},
+         1,
+         "",
          "dravo expect: register 0x0010: read 0x44, expected 0x40 under mask 0x0f\n"},
         {{"expect", "-w", "1", "0xbeef"}, 0, "register 0x0001: read 0xbeef as expected\n", ""},
-        {{"verify", "-w", "1", "0xbe00", "0x00ff"}, 1, "",
+        {{"verify", "-w", "1", "0xbe00", "0x00ff"},
+         1,
+         "",
          "dravo verify: register 0x0001: read 0xbeef, expected 0xbe00 under mask 0x00ff\n"},
     };
     for (const Case& c : cases) {
@@ -46,7 +56,8 @@ TEST(Expect, AMatchPassesAndAMismatchNamesWhatWasRead) {
 
 TEST(Expect, KeepGoingRunsTheWholeScriptAndExitsWithTheWorst) {
     ScratchDir dir;
-    const std::string script = dir.write("check.dravo", "expect 0x10 0x45\nexpect 0x11 0x72\nget 0x12\n");
+    const std::string script =
+        dir.write("check.dravo", "expect 0x10 0x45\nexpect 0x11 0x72\nget 0x12\n");
     const ToolRun run = runTool({{"-q", "run", "-k", script}, exampleImage(), ""});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "register 0x0011: read 0x72 as expected\n0x61\n");
@@ -60,8 +71,9 @@ TEST(Expect, KeepGoingRunsTheWholeScriptAndExitsWithTheWorst) {
 TEST(Expect, AFailedReadIsNotAMismatch) {
     const ToolRun run = runTool({{"-q", "-a", "0x51", "expect", "0", "0"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, StartsWith("dravo expect: Dravo_ReadI2C failed reading byte register 0x0000 of I2C "
-                                    "target 0xa051\n"));
+    EXPECT_THAT(run.err,
+                StartsWith("dravo expect: Dravo_ReadI2C failed reading byte register 0x0000 of I2C "
+                           "target 0xa051\n"));
 }
 
 TEST(Detect, ShowsTheTwoTargetsOfTheExampleImageAsI2cdetectDoes) {
@@ -81,78 +93,98 @@ TEST(Detect, ShowsTheTwoTargetsOfTheExampleImageAsI2cdetectDoes) {
     // One byte read of register 0 at each address, then a word setup that
     // names the chosen target again.
     ASSERT_EQ(run.exchanges.size(), 0x77u - 0x03u + 2u);
-    EXPECT_EQ(run.exchanges[0], "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]");
-    EXPECT_EQ(run.exchanges[0x77 - 0x03], "VR_I2C_READ_BYTE value=0xa077 index=0x0000 read-back=1 -> failed (error 31)");
-    EXPECT_EQ(run.exchanges.back(), "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []");
+    EXPECT_EQ(run.exchanges[0],
+              "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]");
+    EXPECT_EQ(run.exchanges[0x77 - 0x03],
+              "VR_I2C_READ_BYTE value=0xa077 index=0x0000 read-back=1 -> failed (error 31)");
+    EXPECT_EQ(run.exchanges.back(),
+              "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []");
 }
 
 // A byte write goes to the target the board last selected; after detect (and
 // after a line's own -a) that is the chosen target again, not the last one
 // tried, so a write lands where the user meant it.
 TEST(Detect, LeavesByteWritesGoingToTheChosenTarget) {
-    const ToolRun run = runTool({{"-q", "run"}, exampleImage(),
+    const ToolRun run = runTool({{"-q", "run"},
+                                 exampleImage(),
                                  "detect 0x50 0x50\nset 0x10 0x99\n-a 0x50 get 0\nset 0x11 0x98\n"
                                  "get 0x10 2\n-a 0x50 get 0x10 2\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(linesOf(run.out), ::testing::ElementsAre(
-        "I2C targets behind hardware address 0xa0, device addresses 0x50 to 0x50:",
-        "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f", "50: 50", "0x45", "0x99 0x98", "0x00 0x00"));
+    EXPECT_THAT(linesOf(run.out),
+                ::testing::ElementsAre(
+                    "I2C targets behind hardware address 0xa0, device addresses 0x50 to 0x50:",
+                    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f", "50: 50", "0x45",
+                    "0x99 0x98", "0x00 0x00"));
 }
 
 TEST(Detect, GivesTheListInJsonAndKeepsTheChosenAddress) {
-    const ToolRun run = runTool({{"--json", "run"}, exampleImage(), "address 0x50\ndetect 0 0x10\nget 0\n"});
+    const ToolRun run =
+        runTool({{"--json", "run"}, exampleImage(), "address 0x50\ndetect 0 0x10\nget 0\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
-    EXPECT_EQ(lines[2], "{\"command\":\"detect\",\"line\":2,\"ok\":true,\"hw_address\":160,\"first\":0,\"last\":16,"
-                        "\"found\":[3]}");
+    EXPECT_EQ(
+        lines[2],
+        "{\"command\":\"detect\",\"line\":2,\"ok\":true,\"hw_address\":160,\"first\":0,\"last\":16,"
+        "\"found\":[3]}");
     // The get after it reads the chosen target at 0x50 again.
     EXPECT_THAT(lines[3], HasSubstr("\"address_word\":41040,"));
     EXPECT_THAT(lines[3], HasSubstr("\"values\":[69]"));
 }
 
 TEST(SetMask, ChangesOnlyTheMaskedBits) {
-    const ToolRun run = runTool({{"-q", "run"}, exampleImage(), "set -m 0x0f 0x10 0x3a\nget 0x10\n"});
+    const ToolRun run =
+        runTool({{"-q", "run"}, exampleImage(), "set -m 0x0f 0x10 0x3a\nget 0x10\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "0x4a\n");  // 0x44 with its low nibble from 0x3a
-    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [44]",
-                                           "VR_I2C_WRITE_BYTE value=0xa04a index=0x0010 read-back=1 -> ok [00]",
-                                           "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [4a]"));
+    EXPECT_THAT(run.exchanges,
+                ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [44]",
+                            "VR_I2C_WRITE_BYTE value=0xa04a index=0x0010 read-back=1 -> ok [00]",
+                            "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [4a]"));
 }
 
 TEST(SetMask, AFailedReadWritesNothingToItsRegister) {
-    const ToolRun run =
-        runTool({{"-q", "set", "-m", "0xff00", "-w", "0x20", "1", "2"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "6"}}, ""});
+    const ToolRun run = runTool({{"-q", "set", "-m", "0xff00", "-w", "0x20", "1", "2"},
+                                 {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "6"}},
+                                 ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, StartsWith("dravo set: Dravo_ReadI2CWord failed reading word register 0x0021 of I2C target "
-                                    "0xa003 to change its -m bits; not written (the register before it was "
-                                    "written)\n"));
+    EXPECT_THAT(
+        run.err,
+        StartsWith("dravo set: Dravo_ReadI2CWord failed reading word register 0x0021 of I2C target "
+                   "0xa003 to change its -m bits; not written (the register before it was "
+                   "written)\n"));
     EXPECT_EQ(run.exchanges.size(), 6u);
 }
 
 TEST(SetReadBack, ReadsEachRegisterBackAfterItsWrite) {
     const ToolRun run = runTool({{"-q", "set", "-r", "0x10", "1", "2"}, {}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]",
-                                           "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [01]",
-                                           "VR_I2C_WRITE_BYTE value=0xa002 index=0x0011 read-back=1 -> ok [00]",
-                                           "VR_I2C_READ_BYTE value=0xa003 index=0x0011 read-back=1 -> ok [02]"));
+    EXPECT_THAT(run.exchanges,
+                ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]",
+                            "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [01]",
+                            "VR_I2C_WRITE_BYTE value=0xa002 index=0x0011 read-back=1 -> ok [00]",
+                            "VR_I2C_READ_BYTE value=0xa003 index=0x0011 read-back=1 -> ok [02]"));
 
-    const ToolRun failed = runTool({{"-q", "set", "-rw", "0x10", "1"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "4"}}, ""});
+    const ToolRun failed =
+        runTool({{"-q", "set", "-rw", "0x10", "1"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "4"}}, ""});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_THAT(failed.err, StartsWith("dravo set: Dravo_ReadI2CWord failed reading back word register 0x0010 of "
-                                       "I2C target 0xa003 (it was written)\n"));
+    EXPECT_THAT(
+        failed.err,
+        StartsWith("dravo set: Dravo_ReadI2CWord failed reading back word register 0x0010 of "
+                   "I2C target 0xa003 (it was written)\n"));
 }
 
 // A byte write carries no device address: the board writes the target its
 // last read latched (3 in a fresh session), so a first write meant for 0x50
 // lands on 0x03. -r reads 0x50 back and sees the mismatch.
 TEST(SetReadBack, AMismatchIsAFailure) {
-    const ToolRun run = runTool({{"-q", "-a", "0x50", "set", "-r", "0x10", "0x99"}, exampleImage(), ""});
+    const ToolRun run =
+        runTool({{"-q", "-a", "0x50", "set", "-r", "0x10", "0x99"}, exampleImage(), ""});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "dravo set: register 0x0010: wrote 0x99, read back 0x00\n");
     ASSERT_EQ(run.exchanges.size(), 2u);
-    EXPECT_EQ(run.exchanges[1], "VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> ok [00]");
+    EXPECT_EQ(run.exchanges[1],
+              "VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> ok [00]");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ using ::testing::StartsWith;
 namespace {
 
 void expectOnlyJsonLines(const std::string& out) {
-    for (const std::string& line : linesOf(out)) EXPECT_THAT(line, AllOf(StartsWith("{"), EndsWith("}")));
+    for (const std::string& line : linesOf(out))
+        EXPECT_THAT(line, AllOf(StartsWith("{"), EndsWith("}")));
 }
 
 TEST(Json, ACommandGivesTheImplicitOpenAndItsOwnObject) {
@@ -21,7 +22,8 @@ TEST(Json, ACommandGivesTheImplicitOpenAndItsOwnObject) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_THAT(lines[0], StartsWith("{\"command\":\"open\",\"ok\":true,\"device\":\"\\\\\\\\?\\\\usb#"));
+    EXPECT_THAT(lines[0],
+                StartsWith("{\"command\":\"open\",\"ok\":true,\"device\":\"\\\\\\\\?\\\\usb#"));
     EXPECT_THAT(lines[0], HasSubstr("\"implicit\":true,\"library_output\":\"Attempting to open "));
     EXPECT_EQ(lines[1],
               "{\"command\":\"get\",\"ok\":true,\"address_word\":40963,\"register\":16,\"width\":8,"
@@ -43,36 +45,46 @@ TEST(Json, EachSubcommandAnswersWithOneObject) {
     expectOnlyJsonLines(run.out);
     const std::vector<std::string> lines = linesOf(run.out);
     ASSERT_EQ(lines.size(), 9u) << run.out;
-    EXPECT_EQ(lines[1], "{\"command\":\"set\",\"line\":1,\"ok\":true,\"address_word\":40963,\"register\":32,"
-                        "\"width\":16,\"values\":[4660]}");
-    EXPECT_EQ(lines[2], "{\"command\":\"dump\",\"line\":2,\"ok\":true,\"address_word\":40963,\"register\":32,"
-                        "\"width\":16,\"last\":33,\"values\":[4660,0]}");
+    EXPECT_EQ(lines[1],
+              "{\"command\":\"set\",\"line\":1,\"ok\":true,\"address_word\":40963,\"register\":32,"
+              "\"width\":16,\"values\":[4660]}");
+    EXPECT_EQ(lines[2],
+              "{\"command\":\"dump\",\"line\":2,\"ok\":true,\"address_word\":40963,\"register\":32,"
+              "\"width\":16,\"last\":33,\"values\":[4660,0]}");
     EXPECT_EQ(lines[3], "{\"command\":\"port get\",\"line\":3,\"ok\":true,\"port\":3,\"value\":0}");
-    EXPECT_EQ(lines[4], "{\"command\":\"buffer set\",\"line\":4,\"ok\":true,\"index\":0,\"values\":[7]}");
-    EXPECT_EQ(lines[5], "{\"command\":\"buffer get\",\"line\":5,\"ok\":true,\"index\":0,\"values\":[7]}");
-    EXPECT_EQ(lines[6], "{\"command\":\"spi get\",\"line\":6,\"ok\":true,\"register\":5,\"value\":0,"
-                        "\"ambiguous\":false}");
-    EXPECT_EQ(lines[7], "{\"command\":\"address\",\"line\":7,\"ok\":true,\"address_word\":41040,"
-                        "\"hw_address\":160,\"device_address\":80}");
+    EXPECT_EQ(lines[4],
+              "{\"command\":\"buffer set\",\"line\":4,\"ok\":true,\"index\":0,\"values\":[7]}");
+    EXPECT_EQ(lines[5],
+              "{\"command\":\"buffer get\",\"line\":5,\"ok\":true,\"index\":0,\"values\":[7]}");
+    EXPECT_EQ(lines[6],
+              "{\"command\":\"spi get\",\"line\":6,\"ok\":true,\"register\":5,\"value\":0,"
+              "\"ambiguous\":false}");
+    EXPECT_EQ(lines[7],
+              "{\"command\":\"address\",\"line\":7,\"ok\":true,\"address_word\":41040,"
+              "\"hw_address\":160,\"device_address\":80}");
     EXPECT_EQ(lines[8], "{\"command\":\"close\",\"line\":8,\"ok\":true,\"was_open\":true}");
 }
 
 TEST(Json, FailuresAreObjectsTooAndTheLibraryLineStaysOffStdout) {
-    const ToolRun noBoard = runTool({{"--json", "spi", "get", "1"}, {{"BRELDRAVO_SIM_BOARD", "absent"}}, ""});
+    const ToolRun noBoard =
+        runTool({{"--json", "spi", "get", "1"}, {{"BRELDRAVO_SIM_BOARD", "absent"}}, ""});
     EXPECT_EQ(noBoard.exitCode, 1);
-    EXPECT_EQ(noBoard.out,
-              "{\"command\":\"spi get\",\"ok\":false,\"library_output\":\"Failed to open () = 259\","
-              "\"exit\":1,\"error\":\"no board opened "
-              "(Dravo_OpenUsbDevice failed); the library said: Failed to open () = 259\",\"hint\":\"check "
-              "that the board is plugged in and powered and that its driver is installed (see 'dravo "
-              "install --help')\"}\n");
+    EXPECT_EQ(
+        noBoard.out,
+        "{\"command\":\"spi get\",\"ok\":false,\"library_output\":\"Failed to open () = 259\","
+        "\"exit\":1,\"error\":\"no board opened "
+        "(Dravo_OpenUsbDevice failed); the library said: Failed to open () = "
+        "259\",\"hint\":\"check "
+        "that the board is plugged in and powered and that its driver is installed (see 'dravo "
+        "install --help')\"}\n");
     // Stdout says it all; nothing human on stderr.
     EXPECT_EQ(noBoard.err, "");
 
     const ToolRun usage = runTool({{"--json", "get", "0x10000"}, {}, ""});
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.out,
-              "{\"command\":\"get\",\"ok\":false,\"exit\":2,\"error\":\"REG out of range: 0x10000 (must be 0 "
+              "{\"command\":\"get\",\"ok\":false,\"exit\":2,\"error\":\"REG out of range: 0x10000 "
+              "(must be 0 "
               "to 0xffff)\",\"usage\":\"dravo get [-w] REG [COUNT]\"}\n");
     EXPECT_TRUE(usage.sentNothing());
 }
@@ -86,11 +98,13 @@ TEST(Json, AnExplicitOpenCarriesTheLibraryLines) {
 }
 
 TEST(Json, AnAmbiguousSpiReadIsMarked) {
-    const ToolRun run = runTool({{"--json", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
+    const ToolRun run =
+        runTool({{"--json", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_FALSE(linesOf(run.out).empty()) << run.err;
-    EXPECT_THAT(linesOf(run.out).back(),
-                "{\"command\":\"spi get\",\"ok\":true,\"register\":5,\"value\":1,\"ambiguous\":true}");
+    EXPECT_THAT(
+        linesOf(run.out).back(),
+        "{\"command\":\"spi get\",\"ok\":true,\"register\":5,\"value\":1,\"ambiguous\":true}");
 }
 
 }  // namespace

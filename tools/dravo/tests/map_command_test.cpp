@@ -30,19 +30,24 @@ TEST(MapCommand, NamesStandForTheirRegistersAndWidths) {
     const ToolRun get = runTool({{"-q", "--map", map, "get", "CTRL"}, kImage, ""});
     EXPECT_EQ(get.exitCode, 0) << get.err;
     EXPECT_EQ(get.out, "0x10\n");
-    EXPECT_THAT(get.exchanges, ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]"));
+    EXPECT_THAT(get.exchanges,
+                ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]"));
 
     // A word register is read and written as one, without -w.
-    const ToolRun word = runTool({{"-q", "--map=" + map, "run"}, kImage, "get CFG\nset CFG 0x1234\nget -w CFG\n"});
+    const ToolRun word =
+        runTool({{"-q", "--map=" + map, "run"}, kImage, "get CFG\nset CFG 0x1234\nget -w CFG\n"});
     EXPECT_EQ(word.exitCode, 0) << word.err;
     EXPECT_EQ(word.out, "0x0001\n0x1234\n");
     ASSERT_GE(word.exchanges.size(), 2u);
     EXPECT_THAT(word.exchanges[0], StartsWith("VR_I2C_WORD_SETUP"));
-    EXPECT_THAT(word.exchanges, testing::Contains("VR_I2C_WRITE_WORD value=0x1234 index=0x0002 read-back=0 -> ok []"));
+    EXPECT_THAT(
+        word.exchanges,
+        testing::Contains("VR_I2C_WRITE_WORD value=0x1234 index=0x0002 read-back=0 -> ok []"));
 
     const ToolRun set = runTool({{"-q", "--map", map, "set", "CTRL", "0x5a"}, {}, ""});
     EXPECT_EQ(set.exitCode, 0) << set.err;
-    EXPECT_THAT(set.exchanges, ElementsAre("VR_I2C_WRITE_BYTE value=0xa05a index=0x0007 read-back=1 -> ok [00]"));
+    EXPECT_THAT(set.exchanges,
+                ElementsAre("VR_I2C_WRITE_BYTE value=0xa05a index=0x0007 read-back=1 -> ok [00]"));
 }
 
 TEST(MapCommand, SettingAFieldChangesOnlyItsBits) {
@@ -51,34 +56,41 @@ TEST(MapCommand, SettingAFieldChangesOnlyItsBits) {
     // CTRL holds 0x10: MODE 1. Setting MODE to 2 reads it and writes 0x20.
     const ToolRun run = runTool({{"-q", "--map", map, "set", "CTRL.MODE", "2"}, kImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]",
-                                           "VR_I2C_WRITE_BYTE value=0xa020 index=0x0007 read-back=1 -> ok [00]"));
-    const ToolRun en = runTool({{"-q", "--map", map, "run"}, kImage, "set CTRL.EN 1\nget CTRL\nset CFG.RATE 0xf\nget CFG\n"});
+    EXPECT_THAT(run.exchanges,
+                ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]",
+                            "VR_I2C_WRITE_BYTE value=0xa020 index=0x0007 read-back=1 -> ok [00]"));
+    const ToolRun en = runTool({{"-q", "--map", map, "run"},
+                                kImage,
+                                "set CTRL.EN 1\nget CTRL\nset CFG.RATE 0xf\nget CFG\n"});
     EXPECT_EQ(en.exitCode, 0) << en.err;
     EXPECT_EQ(en.out, "0x11\n0x000f\n");
 
     const ToolRun mask = runTool({{"--map", map, "set", "-m0x30", "CTRL.MODE", "2"}, kImage, ""});
     EXPECT_EQ(mask.exitCode, 2);
-    EXPECT_THAT(mask.err, StartsWith("dravo set: a field is its own mask: -m goes with register numbers\n"));
+    EXPECT_THAT(mask.err,
+                StartsWith("dravo set: a field is its own mask: -m goes with register numbers\n"));
     EXPECT_TRUE(mask.sentNothing());
 }
 
 TEST(MapCommand, GettingAFieldReadsItsRegisterOnce) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
-    const ToolRun run = runTool({{"-q", "--map", map, "run"}, kImage, "get CTRL.MODE\nget CFG.RATE\n"});
+    const ToolRun run =
+        runTool({{"-q", "--map", map, "run"}, kImage, "get CTRL.MODE\nget CFG.RATE\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "0x1\n0x1\n");
     ASSERT_EQ(run.exchanges.size(), 3u);  // CTRL; CFG's setup and read
-    EXPECT_EQ(run.exchanges[0], "VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]");
+    EXPECT_EQ(run.exchanges[0],
+              "VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]");
 
     std::map<std::string, std::string> env = kImage;
     env["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "1";
     const ToolRun failed = runTool({{"-q", "--map", map, "get", "CTRL.MODE"}, env, ""});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_THAT(failed.err, StartsWith("dravo get: Dravo_ReadI2C failed reading byte register 0x0007 (CTRL) of "
-                                       "I2C target 0xa003\n"));
+    EXPECT_THAT(failed.err,
+                StartsWith("dravo get: Dravo_ReadI2C failed reading byte register 0x0007 (CTRL) of "
+                           "I2C target 0xa003\n"));
 }
 
 TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
@@ -89,17 +101,22 @@ TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
     EXPECT_EQ(match.out, "register 0x0007: read 0x10 as expected under mask 0x30\n");
     const ToolRun differs = runTool({{"-q", "--map", map, "verify", "CTRL.MODE", "2"}, kImage, ""});
     EXPECT_EQ(differs.exitCode, 1);
-    EXPECT_THAT(differs.err, StartsWith("dravo verify: register 0x0007: read 0x10, expected 0x20 under mask 0x30\n"));
+    EXPECT_THAT(
+        differs.err,
+        StartsWith("dravo verify: register 0x0007: read 0x10, expected 0x20 under mask 0x30\n"));
     // A word register's field, and a whole register with its own mask.
-    const ToolRun word = runTool({{"-q", "--map", map, "run"}, kImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
+    const ToolRun word = runTool(
+        {{"-q", "--map", map, "run"}, kImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
     EXPECT_EQ(word.exitCode, 0) << word.err;
     ASSERT_FALSE(word.exchanges.empty());
     EXPECT_THAT(word.exchanges[0], StartsWith("VR_I2C_WORD_SETUP"));
 
-    const ToolRun twoMasks = runTool({{"--map", map, "expect", "CTRL.MODE", "1", "0xff"}, kImage, ""});
+    const ToolRun twoMasks =
+        runTool({{"--map", map, "expect", "CTRL.MODE", "1", "0xff"}, kImage, ""});
     EXPECT_EQ(twoMasks.exitCode, 2);
-    EXPECT_THAT(twoMasks.err, StartsWith("dravo expect: unexpected argument '0xff' (a field takes one VALUE; "
-                                         "CTRL.MODE is bits 5:4)\n"));
+    EXPECT_THAT(twoMasks.err,
+                StartsWith("dravo expect: unexpected argument '0xff' (a field takes one VALUE; "
+                           "CTRL.MODE is bits 5:4)\n"));
 }
 
 TEST(MapCommand, AFieldOfAWriteOnlyRegisterCannotBeSetAlone) {
@@ -107,12 +124,15 @@ TEST(MapCommand, AFieldOfAWriteOnlyRegisterCannotBeSetAlone) {
     const std::string map = dir.write("cmd.map", "CMD 0x08 byte wo\nCMD.GO 0\n");
     const ToolRun field = runTool({{"--map", map, "set", "CMD.GO", "1"}, {}, ""});
     EXPECT_EQ(field.exitCode, 2);
-    EXPECT_THAT(field.err, StartsWith("dravo set: register CMD is write-only in the map: setting CMD.GO reads it "
-                                      "first; set the whole register\n"));
+    EXPECT_THAT(
+        field.err,
+        StartsWith("dravo set: register CMD is write-only in the map: setting CMD.GO reads it "
+                   "first; set the whole register\n"));
     EXPECT_TRUE(field.sentNothing());
     const ToolRun whole = runTool({{"-q", "--map", map, "set", "CMD", "1"}, {}, ""});
     EXPECT_EQ(whole.exitCode, 0) << whole.err;
-    EXPECT_THAT(whole.exchanges, ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
+    EXPECT_THAT(whole.exchanges,
+                ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
 }
 
 TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
@@ -126,12 +146,18 @@ TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
         {{"set", "ID", "1"}, "dravo set: register ID is read-only in the map: it cannot be set\n"},
         {{"get", "CMD"}, "dravo get: register CMD is write-only in the map: it cannot be read\n"},
         {{"get", "GAIN"}, "dravo get: no register GAIN in the map " + map + "\n"},
-        {{"get", "ff"}, "dravo get: no register ff in the map " + map + " (a number is decimal, or hex with 0x)\n"},
-        {{"get", "CTRL.RANGE"}, "dravo get: register CTRL has no field RANGE in the map " + map + "\n"},
-        {{"get", "-w", "CTRL"}, "dravo get: register CTRL is a byte register in the map; -w is for word registers\n"},
+        {{"get", "ff"},
+         "dravo get: no register ff in the map " + map +
+             " (a number is decimal, or hex with 0x)\n"},
+        {{"get", "CTRL.RANGE"},
+         "dravo get: register CTRL has no field RANGE in the map " + map + "\n"},
+        {{"get", "-w", "CTRL"},
+         "dravo get: register CTRL is a byte register in the map; -w is for word registers\n"},
         {{"get", "CTRL.MODE", "2"}, "dravo get: unexpected argument '2' (a field is read alone)\n"},
-        {{"set", "CTRL.MODE", "4"}, "dravo set: VALUE out of range: 4 (must be 0 to 0x3 for CTRL.MODE, bits 5:4)\n"},
-        {{"set", "CTRL.MODE", "1", "2"}, "dravo set: unexpected argument '2' (a field takes one VALUE; CTRL.MODE is bits 5:4)\n"},
+        {{"set", "CTRL.MODE", "4"},
+         "dravo set: VALUE out of range: 4 (must be 0 to 0x3 for CTRL.MODE, bits 5:4)\n"},
+        {{"set", "CTRL.MODE", "1", "2"},
+         "dravo set: unexpected argument '2' (a field takes one VALUE; CTRL.MODE is bits 5:4)\n"},
         {{"set", "CTRL.MODE"}, "dravo set: missing VALUE\n"},
         {{"set", "CMD.X", "1"}, "dravo set: register CMD has no field X in the map " + map + "\n"},
         {{"dump", "--map", "0x10"}, "dravo dump: dump --map takes no other arguments\n"},
@@ -147,8 +173,9 @@ TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
 
     const ToolRun noMap = runTool({{"get", "CTRL"}, {}, ""});
     EXPECT_EQ(noMap.exitCode, 2);
-    EXPECT_THAT(noMap.err, StartsWith("dravo get: REG is not a number: 'CTRL', and no register map is loaded; "
-                                      "give a register map with --map FILE or 'map FILE'\n"));
+    EXPECT_THAT(noMap.err,
+                StartsWith("dravo get: REG is not a number: 'CTRL', and no register map is loaded; "
+                           "give a register map with --map FILE or 'map FILE'\n"));
     EXPECT_TRUE(noMap.sentNothing());
 }
 
@@ -168,8 +195,11 @@ TEST(MapCommand, ABadMapIsAUsageErrorNamingItsFileAndLine) {
     const std::string script = dir.write("steps.dravo", "set 0x10 1\nmap bad.map\nget CTRL\n");
     const ToolRun run = runTool({{"run", script}, {}, ""});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_THAT(run.err, StartsWith(script + ":2: map: " + bad + ":3: CTRL.ON (bit 0) overlaps CTRL.EN (bit 0)\n"));
-    EXPECT_THAT(run.err, HasSubstr(script + ":3: get: REG is not a number: 'CTRL', and no register map is loaded"));
+    EXPECT_THAT(run.err, StartsWith(script + ":2: map: " + bad +
+                                    ":3: CTRL.ON (bit 0) overlaps CTRL.EN (bit 0)\n"));
+    EXPECT_THAT(
+        run.err,
+        HasSubstr(script + ":3: get: REG is not a number: 'CTRL', and no register map is loaded"));
     EXPECT_TRUE(run.sentNothing());
 }
 
@@ -177,14 +207,17 @@ TEST(MapCommand, AScriptLoadsAMapBesideItAndALaterMapReplacesIt) {
     ScratchDir dir;
     dir.write("regs.map", kMap);
     dir.write("other.map", "CTRL 0x10 byte\n");
-    const std::string script = dir.write("steps.dravo", "map regs.map\nget CTRL\nmap other.map\nget CTRL\n");
+    const std::string script =
+        dir.write("steps.dravo", "map regs.map\nget CTRL\nmap other.map\nget CTRL\n");
     const ToolRun run = runTool({{"-q", "run", script}, kImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "register map " + dir.path() + "/regs.map: 4 registers, 3 fields\n"
-              "0x10\n"
-              "register map " + dir.path() + "/other.map: 1 register, 0 fields\n"
-              "0x44\n");
+    EXPECT_EQ(run.out, "register map " + dir.path() +
+                           "/regs.map: 4 registers, 3 fields\n"
+                           "0x10\n"
+                           "register map " +
+                           dir.path() +
+                           "/other.map: 1 register, 0 fields\n"
+                           "0x44\n");
 }
 
 TEST(MapCommand, DumpListsTheMapWithItsFieldsDecoded) {
@@ -213,7 +246,8 @@ TEST(MapCommand, DumpGoesOnPastAFailedRegisterAndNamesIt) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.out, HasSubstr("CTRL  0x0007 byte XX\n  .EN    bit 0\n  .MODE  bits 5:4\n"));
     EXPECT_THAT(run.out, HasSubstr("CFG   0x0002 word 0x0001\n"));
-    EXPECT_THAT(run.err, StartsWith("dravo dump: reading failed for CTRL (0x0007) of I2C target 0xa003\n"));
+    EXPECT_THAT(run.err,
+                StartsWith("dravo dump: reading failed for CTRL (0x0007) of I2C target 0xa003\n"));
 }
 
 TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {

@@ -23,7 +23,8 @@ TEST(Script, FilesThatAreNoScriptsAreRefusedWithExitTwo) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {dir.path() + "/steps", "dravo run: cannot read the script " + dir.path() + "/steps: it is a directory\n"},
+        {dir.path() + "/steps",
+         "dravo run: cannot read the script " + dir.path() + "/steps: it is a directory\n"},
         {withNul, "dravo run: " + withNul + " line 2 holds a NUL byte: not a script\n"},
         {plain + "/x", "dravo run: cannot read the script " + plain + "/x: Not a directory\n"},
     };
@@ -40,7 +41,9 @@ TEST(Script, ALineWithANulByteOnStandardInputIsRefusedWhole) {
     const ToolRun run = runTool({{"-q", "run"}, {}, std::string("echo a\0b\necho c\n", 16)});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "stdin:1: the line holds a NUL byte\ndravo run: stopped at stdin line 1 (-k keeps going)\n");
+    EXPECT_EQ(run.err,
+              "stdin:1: the line holds a NUL byte\ndravo run: stopped at stdin line 1 (-k keeps "
+              "going)\n");
 }
 
 TEST(Script, LinesAfterQuitAreNeitherCheckedNorRun) {
@@ -49,9 +52,11 @@ TEST(Script, LinesAfterQuitAreNeitherCheckedNorRun) {
     const ToolRun run = runTool({{"-q", "run", script}, {}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]"));
+    EXPECT_THAT(run.exchanges,
+                ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]"));
 
-    const ToolRun exitLine = runTool({{"-q", "run", dir.write("exit.dravo", "echo a\nexit\necho \"open\n")}, {}, ""});
+    const ToolRun exitLine =
+        runTool({{"-q", "run", dir.write("exit.dravo", "echo a\nexit\necho \"open\n")}, {}, ""});
     EXPECT_EQ(exitLine.exitCode, 0) << exitLine.err;
     EXPECT_EQ(exitLine.out, "a\n");
 }
@@ -63,15 +68,18 @@ TEST(Script, QuitWithWordsIsAUsageErrorOfQuit) {
 }
 
 TEST(SessionLine, AddressOptionsHoldForTheirLineOnly) {
-    const ToolRun run = runTool({{"-q", "run"}, {}, "-a 0x50 --hw 0xa2 hwaddr\n-a0x03 get 1\nhwaddr\n"});
+    const ToolRun run =
+        runTool({{"-q", "run"}, {}, "-a 0x50 --hw 0xa2 hwaddr\n-a0x03 get 1\nhwaddr\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // After the first line a word setup names the session's target again
     // (byte writes go to the target last named); the second line's target
     // is the session's own.
-    EXPECT_THAT(run.exchanges, ElementsAre("VR_SET_I2C_HW_ADDRESS value=0x00a2 index=0x0000 read-back=1 -> ok [00]",
-                                           "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
-                                           "VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [00]",
-                                           "VR_SET_I2C_HW_ADDRESS value=0x00a0 index=0x0000 read-back=1 -> ok [00]"));
+    EXPECT_THAT(
+        run.exchanges,
+        ElementsAre("VR_SET_I2C_HW_ADDRESS value=0x00a2 index=0x0000 read-back=1 -> ok [00]",
+                    "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
+                    "VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [00]",
+                    "VR_SET_I2C_HW_ADDRESS value=0x00a0 index=0x0000 read-back=1 -> ok [00]"));
     EXPECT_EQ(run.out, "sent hardware address 0xa2\n0x00\nsent hardware address 0xa0\n");
 }
 
@@ -82,7 +90,8 @@ TEST(SessionLine, MessagesPointToWhatASessionTakes) {
     };
     const std::vector<Case> cases = {
         {"get 0x10 -a 0x50", "stdin:1: get: option -a goes before the command: -a DEV get ..."},
-        {"--json get 1", "stdin:1: option --json applies to the whole session: dravo --json run ..."},
+        {"--json get 1",
+         "stdin:1: option --json applies to the whole session: dravo --json run ..."},
         {"get 1 -q", "stdin:1: get: option -q applies to the whole session: dravo -q run ..."},
         {"frob", "stdin:1: unknown command 'frob' (see 'help')"},
     };
@@ -93,10 +102,12 @@ TEST(SessionLine, MessagesPointToWhatASessionTakes) {
         EXPECT_TRUE(run.sentNothing()) << c.line;
     }
     const ToolRun absent = runTool({{"-q", "run"}, {}, "address 0x50\nget 0\n"});
-    EXPECT_THAT(absent.err, HasSubstr("hint: check that an I2C target answers at device address 0x50 behind "
-                                      "hardware address 0xa0 (choose others with 'address DEV [HW]', or for one "
-                                      "line with -a DEV and --hw HW before its command; 'detect' lists the "
-                                      "targets)\n"));
+    EXPECT_THAT(
+        absent.err,
+        HasSubstr("hint: check that an I2C target answers at device address 0x50 behind "
+                  "hardware address 0xa0 (choose others with 'address DEV [HW]', or for one "
+                  "line with -a DEV and --hw HW before its command; 'detect' lists the "
+                  "targets)\n"));
 }
 
 TEST(Sleep, WaitsAndRefusesWhatIsNoDuration) {
@@ -111,7 +122,8 @@ TEST(Sleep, WaitsAndRefusesWhatIsNoDuration) {
         EXPECT_THAT(refused.err, StartsWith(std::string("stdin:1: sleep: "))) << bad;
     }
     const ToolRun tooLong = runTool({{"run"}, {}, "sleep 3601s\n"});
-    EXPECT_THAT(tooLong.err, StartsWith("stdin:1: sleep: DURATION out of range: 3601s (must be 0 to 3600s)\n"));
+    EXPECT_THAT(tooLong.err,
+                StartsWith("stdin:1: sleep: DURATION out of range: 3601s (must be 0 to 3600s)\n"));
 }
 
 TEST(Interrupt, CtrlCStopsAScriptBetweenExchangesWithExit130) {
@@ -121,7 +133,8 @@ TEST(Interrupt, CtrlCStopsAScriptBetweenExchangesWithExit130) {
     input.interruptAfterMs = 300;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 130);
-    EXPECT_EQ(run.err, script + ":2: sleep: interrupted\ndravo run: interrupted at " + script + " line 2\n");
+    EXPECT_EQ(run.err,
+              script + ":2: sleep: interrupted\ndravo run: interrupted at " + script + " line 2\n");
     EXPECT_EQ(run.exchanges.size(), 1u);  // line 3 did not run
 }
 
@@ -144,7 +157,8 @@ TEST(Interrupt, CtrlCDuringACommandReportsWhatWasDone) {
     EXPECT_EQ(run.exitCode, 130);
     const std::vector<std::string> err = linesOf(run.err);
     ASSERT_EQ(err.size(), 2u) << run.err;
-    EXPECT_THAT(err[0], ::testing::MatchesRegex("stdin:[1-8]: dump: interrupted after [0-9]+ of 65536 registers"));
+    EXPECT_THAT(err[0], ::testing::MatchesRegex(
+                            "stdin:[1-8]: dump: interrupted after [0-9]+ of 65536 registers"));
     EXPECT_THAT(err[1], StartsWith("dravo run: interrupted at stdin line "));
     // What was read is shown, every register of it once.
     const std::vector<std::string> lines = linesOf(run.out);

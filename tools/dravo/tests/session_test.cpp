@@ -54,8 +54,9 @@ TEST(Session, AChosenAddressHoldsForLaterLinesAndAfterReopening) {
     EXPECT_EQ(moved.exitCode, 0) << moved.err;
     // The library resets the hardware address at the second open; the tool
     // applies the chosen one again.
-    EXPECT_THAT(moved.exchanges,
-                ElementsAre("VR_SET_I2C_HW_ADDRESS value=0x00a4 index=0x0000 read-back=1 -> ok [00]"));
+    EXPECT_THAT(
+        moved.exchanges,
+        ElementsAre("VR_SET_I2C_HW_ADDRESS value=0x00a4 index=0x0000 read-back=1 -> ok [00]"));
     EXPECT_EQ(countLines(run, "open "), 2u);
 }
 
@@ -70,14 +71,16 @@ TEST(Session, AFailingLineStopsTheScriptWithItsNumber) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, StartsWith(script + ":3: get: Dravo_ReadI2C failed reading byte register "
                                              "0x0010 of I2C target 0xa050\n"));
-    EXPECT_THAT(run.err, HasSubstr("dravo run: stopped at " + script + " line 3 (-k keeps going)\n"));
+    EXPECT_THAT(run.err,
+                HasSubstr("dravo run: stopped at " + script + " line 3 (-k keeps going)\n"));
     // Line 4 was not sent.
     ASSERT_EQ(run.exchanges.size(), 2u);
     EXPECT_THAT(run.exchanges[1], HasSubstr("-> failed"));
 }
 
 TEST(Session, KeepGoingRunsOnAndExitsWithTheWorstCode) {
-    const ToolRun run = runTool({{"-q", "run", "-k"}, {}, "address 0x50\nget 0x10\nport set 2 2\n"});
+    const ToolRun run =
+        runTool({{"-q", "run", "-k"}, {}, "address 0x50\nget 0x10\nport set 2 2\n"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, StartsWith("stdin:2: get: Dravo_ReadI2C failed"));
     EXPECT_THAT(run.err, Not(HasSubstr("stopped")));
@@ -95,18 +98,21 @@ TEST(Session, AUsageErrorAnywhereInAScriptFileSendsNothing) {
     const ToolRun run = runTool({{"run", script}, {}, ""});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.err, StartsWith(script + ":3: port set: VALUE out of range: 0x100 (must be 0 to 0xff)\n"
-                                             "usage: dravo port set PORT VALUE\n" +
+    EXPECT_THAT(run.err, StartsWith(script +
+                                    ":3: port set: VALUE out of range: 0x100 (must be 0 to 0xff)\n"
+                                    "usage: dravo port set PORT VALUE\n" +
                                     script + ":4: spi: unknown spi command 'gte'\n"));
     EXPECT_THAT(run.err, HasSubstr("dravo run: " + script + " not run: nothing was sent\n"));
     EXPECT_TRUE(run.sentNothing());
 }
 
 TEST(Session, StandardInputRunsLineByLineUntilAUsageError) {
-    const ToolRun run = runTool({{"-q", "run"}, {}, "port set 1 1\nport set 1 0x100\nport set 2 2\n"});
+    const ToolRun run =
+        runTool({{"-q", "run"}, {}, "port set 1 1\nport set 1 0x100\nport set 2 2\n"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_THAT(run.err, StartsWith("stdin:2: port set: VALUE out of range: 0x100"));
-    EXPECT_THAT(run.exchanges, ElementsAre("VR_PORT_WRITE value=0x0001 index=0x0001 read-back=1 -> ok [00]"));
+    EXPECT_THAT(run.exchanges,
+                ElementsAre("VR_PORT_WRITE value=0x0001 index=0x0001 read-back=1 -> ok [00]"));
 }
 
 TEST(Session, QuitEndsItAndSessionsDoNotNest) {
@@ -129,7 +135,8 @@ TEST(Session, NoPromptWhenStandardInputIsNotATerminal) {
 }
 
 TEST(Session, TheDemoScriptRunsCleanly) {
-    const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}}, ""});
+    const ToolRun run = runTool(
+        {{"run", "-x", DRAVO_DEMO_SCRIPT}, {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}}, ""});
     EXPECT_EQ(run.exitCode, 0);
     // Stderr holds only the library's two connection lines of the open.
     const std::vector<std::string> err = linesOf(run.err);
@@ -144,7 +151,9 @@ TEST(Session, TheDemoScriptRunsCleanly) {
 TEST(Session, AMissingScriptIsAUsageError) {
     const ToolRun run = runTool({{"run", "/nonexistent/steps.dravo"}, {}, ""});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, "dravo run: cannot read the script /nonexistent/steps.dravo: No such file or directory\n");
+    EXPECT_EQ(
+        run.err,
+        "dravo run: cannot read the script /nonexistent/steps.dravo: No such file or directory\n");
     EXPECT_TRUE(run.sentNothing());
 }
 

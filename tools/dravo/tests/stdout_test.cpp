@@ -44,15 +44,20 @@ TEST(ResultsOnly, AValueCapturedByAScriptHoldsOnlyTheValue) {
 }
 
 TEST(ResultsOnly, AFullDiskIsAnErrorWithExitOne) {
-    const std::vector<std::vector<std::string>> commands = {
-        {"-q", "dump"}, {"-q", "get", "0x10"}, {"--json", "get", "0x10"}, {"--help"}, {"-q", "run"}};
+    const std::vector<std::vector<std::string>> commands = {{"-q", "dump"},
+                                                            {"-q", "get", "0x10"},
+                                                            {"--json", "get", "0x10"},
+                                                            {"--help"},
+                                                            {"-q", "run"}};
     for (const std::vector<std::string>& args : commands) {
         ToolInput input{args, {}, "echo one\necho two\n"};
         input.stdoutPath = "/dev/full";
         const ToolRun run = runTool(input);
         EXPECT_EQ(run.exitCode, 1) << args[1];
-        EXPECT_THAT(run.err, HasSubstr("dravo: cannot write the results to standard output: No space left on "
-                                       "device\n"))
+        EXPECT_THAT(
+            run.err,
+            HasSubstr("dravo: cannot write the results to standard output: No space left on "
+                      "device\n"))
             << args[1];
     }
 }
@@ -87,15 +92,10 @@ TEST(ResultsOnly, AFullDiskStopsASessionAtTheFirstLostResult) {
 }
 
 TEST(PureJson, HelpVersionAndErrorsAreObjectsAndStderrStaysEmpty) {
-    const std::vector<std::vector<std::string>> asks = {{"--json", "--help"},
-                                                        {"--json", "--version"},
-                                                        {"--json", "-V"},
-                                                        {"--json", "help", "get"},
-                                                        {"--json", "get", "--help"},
-                                                        {"--json", "frob"},
-                                                        {"--json", "get", "0x10000"},
-                                                        {"--json", "--frob"},
-                                                        {"--json"}};
+    const std::vector<std::vector<std::string>> asks = {
+        {"--json", "--help"},         {"--json", "--version"},     {"--json", "-V"},
+        {"--json", "help", "get"},    {"--json", "get", "--help"}, {"--json", "frob"},
+        {"--json", "get", "0x10000"}, {"--json", "--frob"},        {"--json"}};
     for (const std::vector<std::string>& args : asks) {
         const ToolRun run = runTool({args, {}, ""});
         const std::vector<nlohmann::json> objects = jsonLines(run.out);
@@ -115,7 +115,8 @@ TEST(PureJson, HelpVersionAndErrorsAreObjectsAndStderrStaysEmpty) {
 }
 
 TEST(PureJson, ASessionGivesOneObjectALineHelpIncluded) {
-    const ToolRun run = runTool({{"--json", "run", "-k"}, {}, "help get\necho \"a \\\"b\"\nfrob\nget 1\n"});
+    const ToolRun run =
+        runTool({{"--json", "run", "-k"}, {}, "help get\necho \"a \\\"b\"\nfrob\nget 1\n"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "");
     const std::vector<nlohmann::json> objects = jsonLines(run.out);

@@ -14,10 +14,12 @@ namespace {
 
 // Byte registers 0x10.. hold "ABC", word registers 0x20.. 0x1234 0xbeef.
 const char kImage[] =
-    "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0010 to 0x0012\n"
+    "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0010 to "
+    "0x0012\n"
     "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
     "0010: 41 42 43                                           ABC\n"
-    "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers 0x0020 to 0x0021\n"
+    "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers 0x0020 to "
+    "0x0021\n"
     "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
     "0020: 1234 beef\n";
 
@@ -29,7 +31,8 @@ struct Case {
 
 // Test names show the command line.
 void PrintTo(const Case& c, std::ostream* os) {
-    for (const std::string& arg : c.args) *os << (arg.size() > 40 ? arg.substr(0, 40) + "..." : arg) << ' ';
+    for (const std::string& arg : c.args)
+        *os << (arg.size() > 40 ? arg.substr(0, 40) + "..." : arg) << ' ';
 }
 
 class Subcommand : public ::testing::TestWithParam<Case> {};
@@ -54,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [41]",
               "VR_I2C_READ_BYTE value=0xa003 index=0x0011 read-back=1 -> ok [42]",
               "VR_I2C_READ_BYTE value=0xa003 index=0x0012 read-back=1 -> ok [43]"}},
-        Case{{"get", "16"}, "0x41\n", {"VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [41]"}},
+        Case{{"get", "16"},
+             "0x41\n",
+             {"VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [41]"}},
         Case{{"get", "-w", "0x20", "2"},
              "0x1234 0xbeef\n",
              // One library call a word, each with its word setup.
@@ -129,11 +134,13 @@ TEST(Close, WithoutAnOpenBoardSaysSoAndSendsNothing) {
 
 TEST(Dump, PrintsTheByteTableWithBlankCellsOutsideTheRange) {
     ScratchDir dir;
-    const ToolRun run =
-        runTool({{"-q", "dump", "0x0e", "0x21"}, {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}}, ""});
+    const ToolRun run = runTool({{"-q", "dump", "0x0e", "0x21"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
-              "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x000e to 0x0021\n"
+              "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers "
+              "0x000e to 0x0021\n"
               "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
               "0000:                                           00 00                  ..\n"
               "0010: 41 42 43 00 00 00 00 00 00 00 00 00 00 00 00 00    ABC.............\n"
@@ -143,11 +150,13 @@ TEST(Dump, PrintsTheByteTableWithBlankCellsOutsideTheRange) {
 
 TEST(Dump, PrintsWordRegistersEightARow) {
     ScratchDir dir;
-    const ToolRun run =
-        runTool({{"-q", "dump", "-w", "0x1f", "0x28"}, {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}}, ""});
+    const ToolRun run = runTool({{"-q", "dump", "-w", "0x1f", "0x28"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
-              "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers 0x001f to 0x0028\n"
+              "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers "
+              "0x001f to 0x0028\n"
               "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
               "0018:                                    0000\n"
               "0020: 1234 beef 0000 0000 0000 0000 0000 0000\n"
@@ -172,19 +181,22 @@ TEST(Dump, WithoutArgumentsCoversTheFirst256Registers) {
 
 // The library joins baseDir and "\Driver\<inf>" as given.
 TEST(Install, ForceInstallsTheBoardDriverFromTheFolder) {
-    const ToolRun run = runTool(
-        {{"install", "--force", "/kit"}, {{"BRELDRAVO_SIM_PLACED_INF", "/kit\\Driver\\BrelDravo.inf"}}, ""});
+    const ToolRun run = runTool({{"install", "--force", "/kit"},
+                                 {{"BRELDRAVO_SIM_PLACED_INF", "/kit\\Driver\\BrelDravo.inf"}},
+                                 ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "installed /kit\\Driver\\BrelDravo.inf\n");
     EXPECT_THAT(run.trace, ElementsAre("install-inf /kit\\Driver\\BrelDravo.inf -> ok"));
 }
 
 TEST(Install, LoaderInstallsTarnelAndTheLibraryShowsTheNextSteps) {
-    const ToolRun run = runTool(
-        {{"install", "--loader", "/kit"}, {{"BRELDRAVO_SIM_PLACED_INF", "/x;/kit\\Driver\\Tarnel.inf"}}, ""});
+    const ToolRun run = runTool({{"install", "--loader", "/kit"},
+                                 {{"BRELDRAVO_SIM_PLACED_INF", "/x;/kit\\Driver\\Tarnel.inf"}},
+                                 ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
-              "installed /kit\\Driver\\Tarnel.inf; reset or reconnect the board, then download its firmware\n");
+              "installed /kit\\Driver\\Tarnel.inf; reset or reconnect the board, then download its "
+              "firmware\n");
     ASSERT_EQ(run.trace.size(), 2u);
     EXPECT_EQ(run.trace[0], "install-inf /kit\\Driver\\Tarnel.inf -> ok");
     EXPECT_THAT(run.trace[1], StartsWith("message-box \"Driver Install\": Please RESET"));
@@ -195,7 +207,8 @@ TEST(Install, IfNeededInstallsOnlyWhenNoBoardInterfaceIsKnown) {
         {"BRELDRAVO_SIM_PLACED_INF", "/kit\\Driver\\BrelDravo.inf"}};
     const ToolRun known = runTool({{"install", "/kit"}, placed, ""});
     EXPECT_EQ(known.exitCode, 0) << known.err;
-    EXPECT_THAT(known.out, StartsWith("scan done: /kit\\Driver\\BrelDravo.inf is installed only if"));
+    EXPECT_THAT(known.out,
+                StartsWith("scan done: /kit\\Driver\\BrelDravo.inf is installed only if"));
     EXPECT_TRUE(known.trace.empty());
 
     std::map<std::string, std::string> absent = placed;
@@ -206,16 +219,31 @@ TEST(Install, IfNeededInstallsOnlyWhenNoBoardInterfaceIsKnown) {
 }
 
 TEST(Help, EveryCommandHasItsOwnHelpAndSendsNothing) {
-    const std::vector<std::vector<std::string>> asks = {
-        {"open", "--help"},    {"close", "-h"},           {"address", "--help"},
-        {"hwaddr", "--help"},  {"get", "--help"},         {"set", "--help"},
-        {"dump", "--help"},    {"port", "get", "--help"}, {"port", "set", "--help"},
-        {"buffer", "get", "--help"}, {"buffer", "set", "--help"}, {"buffer", "to-i2c", "--help"},
-        {"buffer", "from-i2c", "--help"}, {"spi", "send", "--help"}, {"spi", "get", "--help"},
-        {"install", "--help"}, {"run", "--help"},         {"echo", "--help"},
-        {"help", "--help"},    {"expect", "--help"},      {"verify", "-h"},
-        {"detect", "--help"},  {"sleep", "--help"},       {"quit", "--help"},
-        {"exit", "--help"}};
+    const std::vector<std::vector<std::string>> asks = {{"open", "--help"},
+                                                        {"close", "-h"},
+                                                        {"address", "--help"},
+                                                        {"hwaddr", "--help"},
+                                                        {"get", "--help"},
+                                                        {"set", "--help"},
+                                                        {"dump", "--help"},
+                                                        {"port", "get", "--help"},
+                                                        {"port", "set", "--help"},
+                                                        {"buffer", "get", "--help"},
+                                                        {"buffer", "set", "--help"},
+                                                        {"buffer", "to-i2c", "--help"},
+                                                        {"buffer", "from-i2c", "--help"},
+                                                        {"spi", "send", "--help"},
+                                                        {"spi", "get", "--help"},
+                                                        {"install", "--help"},
+                                                        {"run", "--help"},
+                                                        {"echo", "--help"},
+                                                        {"help", "--help"},
+                                                        {"expect", "--help"},
+                                                        {"verify", "-h"},
+                                                        {"detect", "--help"},
+                                                        {"sleep", "--help"},
+                                                        {"quit", "--help"},
+                                                        {"exit", "--help"}};
     for (const auto& ask : asks) {
         std::string name = ask[0];
         if (ask.size() == 3) name += " " + ask[1];
@@ -235,10 +263,11 @@ TEST(Help, GroupsAndTheOverviewListTheirCommands) {
 
     const ToolRun overview = runTool({{"--help"}, {}, ""});
     EXPECT_EQ(overview.exitCode, 0);
-    for (const char* synopsis : {"get [-w] REG [COUNT]", "buffer to-i2c REG COUNT", "spi get REG",
-                                 "install [--force | --loader] DIR", "run [-k] [-x] [FILE]",
-                                 "set [-w] [-m MASK] [-r] REG VALUE...", "expect [-w] REG VALUE [MASK]",
-                                 "detect [FIRST [LAST]]", "sleep DURATION"})
+    for (const char* synopsis :
+         {"get [-w] REG [COUNT]", "buffer to-i2c REG COUNT", "spi get REG",
+          "install [--force | --loader] DIR", "run [-k] [-x] [FILE]",
+          "set [-w] [-m MASK] [-r] REG VALUE...", "expect [-w] REG VALUE [MASK]",
+          "detect [FIRST [LAST]]", "sleep DURATION"})
         EXPECT_THAT(overview.out, HasSubstr(synopsis));
 
     // No command at all is a usage error; the overview goes to stderr.

@@ -51,7 +51,8 @@ public:
     // Everything shown until text appears (or 5 s pass).
     std::string waitFor(const std::string& text) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (shown_.find(text, from_) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        while (shown_.find(text, from_) == std::string::npos &&
+               std::chrono::steady_clock::now() < end) {
             pollfd p{fd_, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             char chunk[4096];
@@ -60,7 +61,8 @@ public:
             shown_.append(chunk, static_cast<size_t>(n));
         }
         const size_t at = shown_.find(text, from_);
-        const std::string part = shown_.substr(from_, at == std::string::npos ? std::string::npos : at + text.size() - from_);
+        const std::string part = shown_.substr(
+            from_, at == std::string::npos ? std::string::npos : at + text.size() - from_);
         if (at != std::string::npos) from_ = at + text.size();
         return part;
     }
@@ -129,7 +131,9 @@ TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
     const std::string trace = readFile(dir.path() + "/trace");
     EXPECT_THAT(trace, HasSubstr("VR_I2C_READ_BYTE value=0xa050 index=0x0000"));
     size_t opens = 0;
-    for (size_t at = trace.find("\nopen "); at != std::string::npos; at = trace.find("\nopen ", at + 1)) ++opens;
+    for (size_t at = trace.find("\nopen "); at != std::string::npos;
+         at = trace.find("\nopen ", at + 1))
+        ++opens;
     EXPECT_EQ(opens, 1u);
 }
 

@@ -63,7 +63,8 @@ bool ToolRun::sentNothing() const {
 ToolRun runTool(const ToolInput& input) {
     ScratchDir dir;
     const std::string inPath = dir.write("stdin", input.stdinText);
-    const std::string outPath = input.stdoutPath.empty() ? dir.path() + "/stdout" : input.stdoutPath;
+    const std::string outPath =
+        input.stdoutPath.empty() ? dir.path() + "/stdout" : input.stdoutPath;
     const std::string errPath = dir.path() + "/stderr";
     const std::string tracePath = dir.path() + "/trace";
 
@@ -86,8 +87,10 @@ ToolRun runTool(const ToolInput& input) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, DRAVO_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

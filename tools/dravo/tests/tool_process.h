@@ -22,8 +22,8 @@ struct ToolInput {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;  // BRELDRAVO_SIM_* settings
     std::string stdinText;
-    std::string stdoutPath = "";   // where stdout goes instead of a file read back ("/dev/full")
-    int interruptAfterMs = -1;     // send SIGINT this long after the start
+    std::string stdoutPath = "";  // where stdout goes instead of a file read back ("/dev/full")
+    int interruptAfterMs = -1;    // send SIGINT this long after the start
 };
 
 // A scratch folder for one test, removed with it.

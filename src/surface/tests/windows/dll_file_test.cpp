@@ -62,7 +62,8 @@ TEST_F(DllFile, ExportsTheCppEntriesUnderThePlatformCompilersNamesThenTheFunctio
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
               (std::vector<std::string>{kConstructorExport, kAssignExport, kFunctionExport,
                                         kVariableExport}));
-    for (size_t i = 4; i < names.size(); ++i) EXPECT_EQ(names[i].rfind("Dravo_", 0), 0u) << names[i];
+    for (size_t i = 4; i < names.size(); ++i)
+        EXPECT_EQ(names[i].rfind("Dravo_", 0), 0u) << names[i];
 }
 
 TEST_F(DllFile, TheVariableIsDataAndEveryOtherExportCode) {
@@ -81,7 +82,8 @@ TEST_F(DllFile, ImportsOnlyTheSystemDllsItCalls) {
     std::vector<std::string> imported;
     for (const std::string& dll : dll_.importedDlls) imported.push_back(upper(dll));
     std::sort(imported.begin(), imported.end());
-    EXPECT_EQ(imported, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "SETUPAPI.DLL", "USER32.DLL"}));
+    EXPECT_EQ(imported, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "SETUPAPI.DLL",
+                                                  "USER32.DLL"}));
     EXPECT_FALSE(dll_.hasDelayImports);
 }
 

@@ -41,13 +41,16 @@ class Sections {
 public:
     Sections(const Image& image, const IMAGE_NT_HEADERS& nt, size_t sectionTable) {
         for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i)
-            list_.push_back(image.read<IMAGE_SECTION_HEADER>(sectionTable + i * sizeof(IMAGE_SECTION_HEADER)));
+            list_.push_back(
+                image.read<IMAGE_SECTION_HEADER>(sectionTable + i * sizeof(IMAGE_SECTION_HEADER)));
     }
 
     const IMAGE_SECTION_HEADER* holding(DWORD rva) const {
         for (const IMAGE_SECTION_HEADER& section : list_) {
-            const DWORD size = section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData;
-            if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size) return &section;
+            const DWORD size =
+                section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData;
+            if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size)
+                return &section;
         }
         return nullptr;
     }
@@ -63,10 +66,11 @@ private:
     std::vector<IMAGE_SECTION_HEADER> list_;
 };
 
-void readExports(const Image& image, const Sections& sections, const IMAGE_DATA_DIRECTORY& directory,
-                 PeFile& pe) {
+void readExports(const Image& image, const Sections& sections,
+                 const IMAGE_DATA_DIRECTORY& directory, PeFile& pe) {
     if (directory.VirtualAddress == 0) return;
-    const auto exports = image.read<IMAGE_EXPORT_DIRECTORY>(sections.fileOffset(directory.VirtualAddress));
+    const auto exports =
+        image.read<IMAGE_EXPORT_DIRECTORY>(sections.fileOffset(directory.VirtualAddress));
     pe.exportedDllName = image.text(sections.fileOffset(exports.Name));
     pe.ordinalBase = exports.Base;
     pe.addressCount = exports.NumberOfFunctions;
@@ -75,23 +79,27 @@ void readExports(const Image& image, const Sections& sections, const IMAGE_DATA_
         PeExport entry{};
         entry.name = image.text(sections.fileOffset(
             image.read<DWORD>(sections.fileOffset(exports.AddressOfNames) + 4 * i)));
-        const WORD index = image.read<WORD>(sections.fileOffset(exports.AddressOfNameOrdinals) + 2 * i);
+        const WORD index =
+            image.read<WORD>(sections.fileOffset(exports.AddressOfNameOrdinals) + 2 * i);
         entry.ordinal = exports.Base + index;
-        if (index >= exports.NumberOfFunctions) throw std::runtime_error("export index out of range");
-        const DWORD address = image.read<DWORD>(sections.fileOffset(exports.AddressOfFunctions) + 4 * index);
+        if (index >= exports.NumberOfFunctions)
+            throw std::runtime_error("export index out of range");
+        const DWORD address =
+            image.read<DWORD>(sections.fileOffset(exports.AddressOfFunctions) + 4 * index);
         entry.forwarded = address >= directory.VirtualAddress &&
                           address - directory.VirtualAddress < directory.Size;
         if (const IMAGE_SECTION_HEADER* section = sections.holding(address)) {
             const DWORD flags = section->Characteristics;
             entry.inCode = (flags & IMAGE_SCN_MEM_EXECUTE) != 0;
-            entry.inWritableData = (flags & IMAGE_SCN_MEM_WRITE) && !(flags & IMAGE_SCN_MEM_EXECUTE);
+            entry.inWritableData =
+                (flags & IMAGE_SCN_MEM_WRITE) && !(flags & IMAGE_SCN_MEM_EXECUTE);
         }
         pe.exports.push_back(entry);
     }
 }
 
-void readImports(const Image& image, const Sections& sections, const IMAGE_DATA_DIRECTORY& directory,
-                 PeFile& pe) {
+void readImports(const Image& image, const Sections& sections,
+                 const IMAGE_DATA_DIRECTORY& directory, PeFile& pe) {
     if (directory.VirtualAddress == 0) return;
     size_t offset = sections.fileOffset(directory.VirtualAddress);
     for (;; offset += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
@@ -100,7 +108,8 @@ void readImports(const Image& image, const Sections& sections, const IMAGE_DATA_
         const std::string dll = image.text(sections.fileOffset(descriptor.Name));
         pe.importedDlls.push_back(dll);
         // The name table (or, without one, the address table as the file holds it).
-        const DWORD names = descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
+        const DWORD names =
+            descriptor.OriginalFirstThunk ? descriptor.OriginalFirstThunk : descriptor.FirstThunk;
         std::vector<std::string>& functions = pe.importedFunctions[dll];
         for (size_t entry = sections.fileOffset(names);; entry += sizeof(IMAGE_THUNK_DATA)) {
             const auto thunk = image.read<IMAGE_THUNK_DATA>(entry);
@@ -108,8 +117,8 @@ void readImports(const Image& image, const Sections& sections, const IMAGE_DATA_
             if (IMAGE_SNAP_BY_ORDINAL(thunk.u1.Ordinal))
                 functions.push_back("#" + std::to_string(IMAGE_ORDINAL(thunk.u1.Ordinal)));
             else  // IMAGE_IMPORT_BY_NAME: a 2-byte hint, then the name
-                functions.push_back(
-                    image.text(sections.fileOffset(static_cast<DWORD>(thunk.u1.AddressOfData)) + 2));
+                functions.push_back(image.text(
+                    sections.fileOffset(static_cast<DWORD>(thunk.u1.AddressOfData)) + 2));
         }
     }
 }
@@ -121,7 +130,8 @@ PeFile readPeFile(const std::string& path) {
     const auto dos = image.read<IMAGE_DOS_HEADER>(0);
     if (dos.e_magic != IMAGE_DOS_SIGNATURE) throw std::runtime_error("no DOS header");
     const auto nt = image.read<IMAGE_NT_HEADERS>(dos.e_lfanew);
-    if (nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
+    if (nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
         throw std::runtime_error("not a PE image of this process's kind");
     const size_t sectionTable = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
                                 nt.FileHeader.SizeOfOptionalHeader;

@@ -10,10 +10,10 @@
 
 struct PeExport {
     std::string name;
-    DWORD ordinal;          // the biased ordinal a host imports by
-    bool inCode;            // the address lies in an executable section
-    bool inWritableData;    // ... in a writable section that is not executable
-    bool forwarded;         // the address names another DLL's export instead
+    DWORD ordinal;        // the biased ordinal a host imports by
+    bool inCode;          // the address lies in an executable section
+    bool inWritableData;  // ... in a writable section that is not executable
+    bool forwarded;       // the address names another DLL's export instead
 };
 
 struct PeFile {
@@ -21,8 +21,8 @@ struct PeFile {
     WORD characteristics = 0;
     std::string exportedDllName;
     DWORD ordinalBase = 0;
-    DWORD addressCount = 0;           // entries of the export address table
-    std::vector<PeExport> exports;    // in the order of the export name table
+    DWORD addressCount = 0;         // entries of the export address table
+    std::vector<PeExport> exports;  // in the order of the export name table
     std::vector<std::string> importedDlls;
     // The functions imported from each DLL (by the DLL's name as the file
     // writes it), in the file's order; "#N" for one imported by ordinal.
