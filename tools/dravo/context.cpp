@@ -80,6 +80,7 @@ bool Context::close() {
     const bool wasOpen = connection_ && connection_->holdsBoard();
     connection_.reset();
     devicePath_.clear();
+    targetSelected_ = false;
     return wasOpen;
 }
 
@@ -96,11 +97,19 @@ void Context::restoreAddresses(const Addresses& addresses) {
 }
 
 void Context::selectTargetAgain() {
-    if (connection_ && connection_->holdsBoard())
-        (void)connection_->writeI2CWords(0, breldravo::span<const std::uint16_t>());
+    targetSelected_ = connection_ && connection_->holdsBoard() &&
+                      connection_->writeI2CWords(0, breldravo::span<const std::uint16_t>());
 }
 
-void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
+bool Context::selectTarget() {
+    if (!targetSelected_) selectTargetAgain();
+    return targetSelected_;
+}
+
+void Context::applyAddresses() {
+    breldravo::setI2CAddress(hwAddress(), deviceAddress_);
+    targetSelected_ = false;
+}
 
 ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
     return failWith(Report(command_), code, std::move(message), std::move(hint));

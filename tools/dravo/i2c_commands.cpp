@@ -109,6 +109,12 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
         report.set("values", written).set("written", written.size());
         return ctx.failWith(report, code, message, hint);
     };
+    // A byte write names no device; -m's read names it first.
+    if (!plan.wide && !plan.mask && !ctx.selectTarget())
+        return stopped(kBoardFailure,
+                       "Dravo_WriteI2CWord failed naming I2C target " + hex(ctx.addressWord(), 4) +
+                           " (a word setup) before the byte writes; nothing written",
+                       ctx.targetHint());
     for (std::size_t i = 0; i < plan.values.size(); ++i) {
         if (interruptRequested())
             return stopped(kInterrupted,

@@ -160,7 +160,8 @@ TEST(SetReadBack, ReadsEachRegisterBackAfterItsWrite) {
     const ToolRun run = runTool({{"-q", "set", "-r", "0x10", "1", "2"}, {}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.exchanges,
-                ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]",
+                ElementsAre("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
+                            "VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]",
                             "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [01]",
                             "VR_I2C_WRITE_BYTE value=0xa002 index=0x0011 read-back=1 -> ok [00]",
                             "VR_I2C_READ_BYTE value=0xa003 index=0x0011 read-back=1 -> ok [02]"));
@@ -175,16 +176,37 @@ TEST(SetReadBack, ReadsEachRegisterBackAfterItsWrite) {
 }
 
 // A byte write carries no device address: the board writes the target its
-// last read latched (3 in a fresh session), so a first write meant for 0x50
-// lands on 0x03. -r reads 0x50 back and sees the mismatch.
-TEST(SetReadBack, AMismatchIsAFailure) {
-    const ToolRun run =
-        runTool({{"-q", "-a", "0x50", "set", "-r", "0x10", "0x99"}, exampleImage(), ""});
+// last read or word setup named (3 in a fresh session). set names the chosen
+// target first, so a first write meant for 0x50 lands on 0x50, not on 0x03.
+TEST(SetByte, WritesTheChosenTargetNotTheOneTheBoardLastHeardOf) {
+    const ToolRun run = runTool(
+        {{"-q", "run"}, exampleImage(), "-a 0x50 set -r 0x10 0x99\nget 0x10\n-a 0x50 get 0x10\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0x44\n0x99\n");  // 0x03's register as the image has it
+    ASSERT_GE(run.exchanges.size(), 3u);
+    EXPECT_EQ(run.exchanges[0], "VR_I2C_WORD_SETUP value=0xa050 index=0x0000 read-back=0 -> ok []");
+    EXPECT_EQ(run.exchanges[2],
+              "VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> ok [99]");
+
+    // Once named, the target is not named again until the address changes.
+    const ToolRun twice = runTool({{"-q", "run"}, {}, "set 0x10 1\nset 0x11 2\n"});
+    EXPECT_EQ(twice.exitCode, 0) << twice.err;
+    EXPECT_THAT(twice.exchanges,
+                ElementsAre(StartsWith("VR_I2C_WORD_SETUP value=0xa003"),
+                            StartsWith("VR_I2C_WRITE_BYTE"), StartsWith("VR_I2C_WRITE_BYTE")));
+}
+
+// No target answers at 0x51: the setup is refused and nothing is written,
+// where the board would otherwise have written device 3.
+TEST(SetByte, WritesNothingWhenNoTargetAnswersAtTheChosenAddress) {
+    const ToolRun run = runTool({{"-q", "-a", "0x51", "set", "0x10", "0x99"}, exampleImage(), ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "dravo set: register 0x0010: wrote 0x99, read back 0x00\n");
-    ASSERT_EQ(run.exchanges.size(), 2u);
-    EXPECT_EQ(run.exchanges[1],
-              "VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> ok [00]");
+    EXPECT_THAT(run.err,
+                StartsWith("dravo set: Dravo_WriteI2CWord failed naming I2C target 0xa051 (a word "
+                           "setup) before the byte writes; nothing written\nhint: check that an "
+                           "I2C target answers at device address 0x51"));
+    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_WORD_SETUP value=0xa051 index=0x0000 "
+                                           "read-back=0 -> failed (error 31)"));
 }
 
 }  // namespace

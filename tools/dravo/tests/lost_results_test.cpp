@@ -102,14 +102,15 @@ TEST(LostResults, GetPrintsTheValuesBeforeTheFailureAndNamesIt) {
 }
 
 TEST(LostResults, SetNamesTheRegisterThatFailedAndHowManyWereWritten) {
-    const ToolRun run = runTool({{"-q", "set", "0x10", "1", "2", "3", "4", "5"}, failing("3"), ""});
+    // Exchange 1 names the target; 4 is the third write.
+    const ToolRun run = runTool({{"-q", "set", "0x10", "1", "2", "3", "4", "5"}, failing("4"), ""});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(
         run.err,
         StartsWith("dravo set: Dravo_WriteI2C failed writing 0x03 to byte register 0x0012 of "
                    "I2C target 0xa003 (the 2 registers before it were written)\n"));
-    EXPECT_EQ(run.exchanges.size(), 3u);
+    EXPECT_EQ(run.exchanges.size(), 4u);
 
     const ToolRun words =
         runTool({{"-q", "set", "-w", "0x20", "0x1234", "0x5678"}, failing("4"), ""});
@@ -142,12 +143,15 @@ TEST(LostResults, JsonGivesFailedCellsAsNullAndSaysWhichFailed) {
             "\"values\":[0,0,null],\"failed\":[18],\"exit\":1,"));
 }
 
+// One call per register sends what one run would; the byte writes are led
+// by the word setup that names their target.
 TEST(LostResults, ByteRunsSendTheSameExchangesAsOneLibraryRun) {
     const ToolRun run = runTool({{"-q", "run"}, {}, "set 0x10 0xaa 0xbb\nget 0x10 2\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "0xaa 0xbb\n");
     EXPECT_THAT(run.exchanges,
-                ElementsAre("VR_I2C_WRITE_BYTE value=0xa0aa index=0x0010 read-back=1 -> ok [00]",
+                ElementsAre("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
+                            "VR_I2C_WRITE_BYTE value=0xa0aa index=0x0010 read-back=1 -> ok [00]",
                             "VR_I2C_WRITE_BYTE value=0xa0bb index=0x0011 read-back=1 -> ok [00]",
                             "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [aa]",
                             "VR_I2C_READ_BYTE value=0xa003 index=0x0011 read-back=1 -> ok [bb]"));

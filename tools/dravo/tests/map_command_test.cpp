@@ -47,7 +47,8 @@ TEST(MapCommand, NamesStandForTheirRegistersAndWidths) {
     const ToolRun set = runTool({{"-q", "--map", map, "set", "CTRL", "0x5a"}, {}, ""});
     EXPECT_EQ(set.exitCode, 0) << set.err;
     EXPECT_THAT(set.exchanges,
-                ElementsAre("VR_I2C_WRITE_BYTE value=0xa05a index=0x0007 read-back=1 -> ok [00]"));
+                ElementsAre("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
+                            "VR_I2C_WRITE_BYTE value=0xa05a index=0x0007 read-back=1 -> ok [00]"));
 }
 
 TEST(MapCommand, SettingAFieldChangesOnlyItsBits) {
@@ -132,7 +133,8 @@ TEST(MapCommand, AFieldOfAWriteOnlyRegisterCannotBeSetAlone) {
     const ToolRun whole = runTool({{"-q", "--map", map, "set", "CMD", "1"}, {}, ""});
     EXPECT_EQ(whole.exitCode, 0) << whole.err;
     EXPECT_THAT(whole.exchanges,
-                ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
+                ElementsAre("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
+                            "VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
 }
 
 TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {

@@ -53,7 +53,8 @@ TEST(Script, LinesAfterQuitAreNeitherCheckedNorRun) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_THAT(run.exchanges,
-                ElementsAre("VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]"));
+                ElementsAre("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
+                            "VR_I2C_WRITE_BYTE value=0xa001 index=0x0010 read-back=1 -> ok [00]"));
 
     const ToolRun exitLine =
         runTool({{"-q", "run", dir.write("exit.dravo", "echo a\nexit\necho \"open\n")}, {}, ""});
@@ -135,7 +136,7 @@ TEST(Interrupt, CtrlCStopsAScriptBetweenExchangesWithExit130) {
     EXPECT_EQ(run.exitCode, 130);
     EXPECT_EQ(run.err,
               script + ":2: sleep: interrupted\ndravo run: interrupted at " + script + " line 2\n");
-    EXPECT_EQ(run.exchanges.size(), 1u);  // line 3 did not run
+    EXPECT_EQ(run.exchanges.size(), 2u);  // line 1's setup and write; line 3 did not run
 }
 
 TEST(Interrupt, OutsideASessionACommandExits130) {
