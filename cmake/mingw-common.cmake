@@ -7,6 +7,13 @@ set(CMAKE_C_COMPILER ${BRELDRAVO_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${BRELDRAVO_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${BRELDRAVO_MINGW_TRIPLET}-windres)
 set(CMAKE_DLLTOOL ${BRELDRAVO_MINGW_TRIPLET}-dlltool)
+# The archive and object tools named too: the host's would make archives
+# without an index for these objects (a tree configured before mingw-w64
+# was installed caches them).
+set(CMAKE_AR ${BRELDRAVO_MINGW_TRIPLET}-ar)
+set(CMAKE_RANLIB ${BRELDRAVO_MINGW_TRIPLET}-ranlib)
+set(CMAKE_OBJCOPY ${BRELDRAVO_MINGW_TRIPLET}-objcopy)
+set(CMAKE_NM ${BRELDRAVO_MINGW_TRIPLET}-nm)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${BRELDRAVO_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
