@@ -16,14 +16,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-
-version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-failures=0
-fail() {
-  echo "FAILED $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok $*"; }
+. "$root/scripts/checks.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-archives.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -13,14 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-
-failures=0
-fail() {
-  echo "FAILED $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok $*"; }
+. "$root/scripts/checks.sh"
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null

@@ -13,16 +13,8 @@
 #   BRELDRAVO_RECORD_EXPECTED=1 ctest --preset win32-release -R dravo_exe_simulated
 cmake_minimum_required(VERSION 3.25)  # new policies: @VAR@ is no variable reference here
 set(here ${CMAKE_CURRENT_LIST_DIR})
-set(emulator)
-math(EXPR last "${CMAKE_ARGC} - 1")
-set(seen_script FALSE)
-foreach(i RANGE 1 ${last})
-  if(seen_script)
-    list(APPEND emulator "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} MATCHES "dravo_on_simulated_dll\\.cmake$")
-    set(seen_script TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ScriptArguments.cmake)
+breldravo_arguments_after_script("dravo_on_simulated_dll\\.cmake" emulator)
 
 # The cases: the program and its arguments, the simulator's settings, the
 # exit code.

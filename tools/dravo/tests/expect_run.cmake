@@ -3,16 +3,8 @@
 # combined output) matches EXPECTED_OUTPUT, and that its stdout matches
 # EXPECTED_STDOUT when that is given ("^$": nothing on stdout).
 #   cmake -DEXPECTED_EXIT=1 -DEXPECTED_OUTPUT=regex [-DEXPECTED_STDOUT=regex] -P expect_run.cmake command args...
-set(command)
-math(EXPR last "${CMAKE_ARGC} - 1")
-set(seen_script FALSE)
-foreach(i RANGE 1 ${last})
-  if(seen_script)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} MATCHES "expect_run\\.cmake$")
-    set(seen_script TRUE)
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ScriptArguments.cmake)
+breldravo_arguments_after_script("expect_run\\.cmake" command)
 
 if(DEFINED EXPECTED_STDOUT)
   execute_process(COMMAND ${command} RESULT_VARIABLE exit_code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -1,0 +1,15 @@
+# For scripts run as `cmake [-D...] -P SCRIPT ARGS...`: sets OUT to the ARGS,
+# the words after the script's own path (which ends in SCRIPT_NAME).
+function(breldravo_arguments_after_script script_name out)
+  set(words)
+  set(seen_script FALSE)
+  math(EXPR last "${CMAKE_ARGC} - 1")
+  foreach(i RANGE 1 ${last})
+    if(seen_script)
+      list(APPEND words "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} MATCHES "${script_name}$")
+      set(seen_script TRUE)
+    endif()
+  endforeach()
+  set(${out} "${words}" PARENT_SCOPE)
+endfunction()

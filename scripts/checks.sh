@@ -1,0 +1,11 @@
+# What the check scripts share (sourced): the project's version, and named
+# checks counted so that a script runs all of them and fails at the end.
+#   fail NAME...   reports a failed check
+#   pass NAME...   reports a passed one
+version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+failures=0
+fail() {
+  echo "FAILED $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok $*"; }
