@@ -62,6 +62,10 @@ class Board:
         self._device = DEFAULT_DEVICE_ADDRESS
         self._hardware = DEFAULT_HARDWARE_ADDRESS
         self._device_path: Optional[str] = None
+        # A byte write carries no device address: the board writes the
+        # target it last heard of. True once a word setup has named the
+        # chosen target since the open or the last change of address.
+        self._target_named = False
 
     # --- connection ------------------------------------------------------
 
@@ -105,6 +109,7 @@ class Board:
                 )
             self._generation = _open_generation
             self._lib = lib
+            self._target_named = False
             self._device_path = device_path_in(printed)
             # The open set the hardware address back to 0xa0; the library
             # keeps the device address of earlier Boards: apply this Board's.
@@ -170,6 +175,7 @@ class Board:
             self._device = device
             if hardware is not None:
                 self._hardware = hardware
+            self._target_named = False
             if self.is_open:
                 library().Dravo_SetI2CDeviceAddress(self._hardware, self._device)
 
@@ -213,7 +219,12 @@ class Board:
 
     def write(self, reg: int, data: ByteData) -> None:
         """Writes data (bytes or ints 0 to 0xff; 1 to 0x10000 - reg of them) to the
-        byte registers from reg on, in one library call (Dravo_WriteI2C)."""
+        byte registers from reg on, in one library call (Dravo_WriteI2C).
+
+        A byte write names no device, so the board writes the target it last
+        heard of; the first write after an open or set_address() names the
+        chosen one first with a word setup that writes no register
+        (Dravo_WriteI2CWord with no words)."""
         if type(data) is bytes and type(reg) is int and 0 <= reg and 1 <= len(data) <= SPACE - reg:
             raw = data
         else:
@@ -222,6 +233,15 @@ class Board:
         with _calls:
             if not self._generation or self._generation != _open_generation:
                 raise self._no_board("Dravo_WriteI2C")
+            if not self._target_named:
+                if self._lib.Dravo_WriteI2CWord(0, 0, None):
+                    raise TargetNotAnsweringError(
+                        f"Dravo_WriteI2CWord failed naming I2C target 0x{self.address_word:04x} "
+                        "(a word setup) before the byte writes; nothing written; check that a "
+                        "target answers at that address word",
+                        "Dravo_WriteI2CWord",
+                    )
+                self._target_named = True
             failed = self._lib.Dravo_WriteI2C(reg, len(raw), raw)
         if failed:
             raise self._i2c_failed("Dravo_WriteI2C", "writing", len(raw), "byte register", reg)
@@ -269,7 +289,8 @@ class Board:
     def detect(self, first: int = 0x00, last: int = 0xFF) -> list[int]:
         """The device addresses from first to last (0 to 0xff) at which an I2C target
         answers at the current hardware address, each probed with a one-byte read of
-        register 0 (Dravo_ReadI2C). The chosen device address stays as it was."""
+        register 0 (Dravo_ReadI2C). The chosen device address stays as it was; the
+        next write() names it to the board again."""
         first = _checks.in_range("first", first, 0, 0xFF)
         last = _checks.in_range("last", last, first, 0xFF)
         found: list[int] = []
@@ -283,6 +304,7 @@ class Board:
                         found.append(device)
             finally:
                 lib.Dravo_SetI2CDeviceAddress(self._hardware, self._device)
+                self._target_named = False
         return found
 
     # --- ports -----------------------------------------------------------------

@@ -45,12 +45,12 @@ def main() -> int:
         board.spi_write(0x12340050)  # SPI register 0x005 := 0x1234
         print(f"SPI register 0x005 = 0x{board.spi_read(0x005):08x}")
 
-        # No second target answers at device address 0x50.
-        board.set_address(0x50)
+        # No target answers at device address 0x51.
+        board.set_address(0x51)
         try:
             board.read(0x00)
         except TargetNotAnsweringError as error:
-            print(f"device 0x50: {error}")
+            print(f"device 0x51: {error}")
     return 0
 
 

@@ -16,9 +16,13 @@ FAILURES = [
      "(fewer than 4 " + RUN_NOTE + TARGET_HINT),
     ("board.read(0x10)", 1, "TargetNotAnsweringError", "Dravo_ReadI2C",
      "Dravo_ReadI2C failed reading 1 byte register from 0x0010 of I2C target 0xa003" + TARGET_HINT),
-    ("board.write(0x10, b'ab')", 2, "TargetNotAnsweringError", "Dravo_WriteI2C",
+    # Exchange 1 is the word setup that names the write's target.
+    ("board.write(0x10, b'ab')", 3, "TargetNotAnsweringError", "Dravo_WriteI2C",
      "Dravo_WriteI2C failed writing 2 byte registers from 0x0010 of I2C target 0xa003 "
      "(fewer than 2 " + RUN_NOTE + TARGET_HINT),
+    ("board.write(0x10, b'ab')", 1, "TargetNotAnsweringError", "Dravo_WriteI2CWord",
+     "Dravo_WriteI2CWord failed naming I2C target 0xa003 (a word setup) before the byte "
+     "writes; nothing written" + TARGET_HINT),
     ("board.read_words(0x20, 3)", 1, "TargetNotAnsweringError", "Dravo_ReadI2CWord",
      "Dravo_ReadI2CWord failed reading 3 word registers from 0x0020 of I2C target 0xa003 "
      "(fewer than 3 " + RUN_NOTE + TARGET_HINT),

@@ -57,10 +57,12 @@ SENDS = [
         "VR_I2C_READ_BYTE value=0xa003 index=0xffff read-back=1",
     ]),
     ("board.write(0x07, b'\\x55\\xaa')", [
+        "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0",
         "VR_I2C_WRITE_BYTE value=0xa055 index=0x0007 read-back=1",
         "VR_I2C_WRITE_BYTE value=0xa0aa index=0x0008 read-back=1",
     ]),
     ("board.write(0x07, [0x01, 0x02])", [
+        "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0",
         "VR_I2C_WRITE_BYTE value=0xa001 index=0x0007 read-back=1",
         "VR_I2C_WRITE_BYTE value=0xa002 index=0x0008 read-back=1",
     ]),
@@ -157,6 +159,7 @@ def test_runs_are_one_library_call(run_board: RunBoard) -> None:
                     return counted
             board_module.library = lambda: Counting()
             with Board() as board:
+                board.write(0, bytes(1))  # the first write after the open names its target
                 for run in ("board.read(0, 300)", "board.write(0, bytes(300))",
                             "board.read_words(0, 300)", "board.write_words(0, [0] * 300)",
                             "board.read_buffer(0, 300)", "board.dump(0, 299)",
@@ -193,6 +196,39 @@ def test_detect_lists_the_answering_device_addresses(run_board: RunBoard) -> Non
     assert len(probes) == 256 + 256 + 238 + 1
     assert probes[0].startswith("VR_I2C_READ_BYTE value=0xa000 ")
     assert probes[255].startswith("VR_I2C_READ_BYTE value=0xa0ff ")
+
+
+def test_byte_writes_land_on_the_chosen_target(run_board: RunBoard) -> None:
+    # A byte write names no device: the board writes the one it last heard
+    # of (0x03 at the start, the last one that answered after detect()).
+    run = check_ran(
+        run_board(
+            """
+            with Board() as board:
+                board.set_address(0x50)
+                board.write(0x0c, b"\\x77")
+                board.set_address(0x03)
+                emit(board.detect(0x50, 0x50))
+                board.write(0x0d, b"\\x66")
+                emit(board.read(0x0c, 2).hex())
+                board.set_address(0x50)
+                emit(board.read(0x0c, 2).hex())
+                board.set_address(0x51)
+                try:
+                    board.write(0x0c, b"\\x55")
+                except TargetNotAnsweringError as error:
+                    emit(str(error))
+            """,
+            image=IMAGE,
+        )
+    )
+    assert run.values == [
+        [0x50], "0066", "7700",
+        "Dravo_WriteI2CWord failed naming I2C target 0xa051 (a word setup) before the byte "
+        "writes; nothing written; check that a target answers at that address word",
+    ]
+    writes = [line for line in run.exchanges if line.startswith("VR_I2C_WRITE_BYTE")]
+    assert len(writes) == 2  # nothing was written for 0x51
 
 
 def test_addresses_survive_reopening_and_do_not_leak_between_boards(run_board: RunBoard) -> None:
