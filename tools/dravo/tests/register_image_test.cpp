@@ -65,6 +65,7 @@ TEST(RegisterImage, AnI2cdumpTableReplaysAsTheSameRegisters) {
     EXPECT_EQ(row.exitCode, 0) << row.err;
     EXPECT_EQ(row.err, "");
     EXPECT_EQ(row.out, "0x44 0x00 0x61 0x76\n");
+    ASSERT_FALSE(row.trace.empty());
     EXPECT_THAT(row.trace.front(),
                 StartsWith("# register image " + image + ": 19 registers loaded"));
 }
