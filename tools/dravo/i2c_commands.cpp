@@ -234,7 +234,9 @@ std::vector<CommandSpec> i2cCommands() {
          "write I2C byte registers (-w: word registers)",
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
-         "the run and names its register; the values before it were written.\n"
+         "the run and names its register; the values before it were written. A byte\n"
+         "write names no device, so the first after an open or a change of address\n"
+         "is led by a word setup request that names the target and writes no register.\n"
          "\n"
          "  REG          first register, 0 to 0xffff, or a NAME or NAME.FIELD of the\n"
          "               register map (--map); a field is read, changed and written back\n"
