@@ -145,6 +145,9 @@ static int attachSimulatedBoard(void) {
 int main(int argc, char** argv) {
     const int attach = hasArgument(argc, argv, "--attach");
     const int board = attach || hasArgument(argc, argv, "--board");
+    /* Each check's line as it happens, between the lines the simulator and
+       the library write on their own streams, also through a pipe. */
+    setvbuf(stdout, NULL, _IONBF, 0);
     if (attach && !attachSimulatedBoard()) return 100;
 
     if (board)

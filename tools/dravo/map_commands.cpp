@@ -365,7 +365,7 @@ std::vector<CommandSpec> mapCommands() {
          "decoded. A bad map line is refused with its file and line; the map loaded\n"
          "before stays.\n"
          "\n"
-         "  FILE  the map; its format is in tools/dravo/README.md\n"
+         "  FILE  the map; its format is in dravo(1), REGISTER MAPS\n"
          "\n"
          "session example: map tools/dravo/example.map\n",
          parseMap},

@@ -244,14 +244,20 @@ TEST(Help, EveryCommandHasItsOwnHelpAndSendsNothing) {
                                                         {"detect", "--help"},
                                                         {"sleep", "--help"},
                                                         {"quit", "--help"},
-                                                        {"exit", "--help"}};
+                                                        {"exit", "--help"},
+                                                        {"map", "--help"}};
     for (const auto& ask : asks) {
         std::string name = ask[0];
         if (ask.size() == 3) name += " " + ask[1];
         const ToolRun run = runTool({ask, {}, ""});
         EXPECT_EQ(run.exitCode, 0) << name;
         EXPECT_THAT(run.out, StartsWith("usage: dravo " + name)) << name;
-        EXPECT_THAT(run.out, HasSubstr("example: ")) << name;
+        // The example runs the command itself: from the shell, or at the
+        // prompt for the commands only a session has (verify shows expect).
+        const std::string shown = name == "verify" ? "expect" : name;
+        EXPECT_THAT(run.out, ::testing::AnyOf(HasSubstr("\nexample: dravo " + shown),
+                                              HasSubstr("\nsession example: " + shown)))
+            << name;
         EXPECT_TRUE(run.sentNothing()) << name;
     }
 }
