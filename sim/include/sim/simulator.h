@@ -80,9 +80,10 @@
 // malformed value, an image that cannot be read or holds no register) is
 // reported on stderr and in the trace, naming the variable, the file and the
 // line, e.g.
-//   BrelDravo simulator: BRELDRAVO_SIM_IMAGE=dump.txt, line 4: a cell is not a hex number; the
-//   board is absent BrelDravo simulator: BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of exchange
-//   numbers (1, 2, ...) separated by commas; the board is absent
+//   BrelDravo simulator: BRELDRAVO_SIM_IMAGE=dump.txt, line 4: a cell is not
+//       a hex number; the board is absent
+//   BrelDravo simulator: BRELDRAVO_SIM_FAIL_EXCHANGE=3,x: not a list of
+//       exchange numbers (1, 2, ...) separated by commas; the board is absent
 // and leaves no board interface present: the library's open fails with its
 // usual line ("Failed to open () = 259"), so nothing runs against a board
 // the user did not ask for. A trace file that cannot be written is reported

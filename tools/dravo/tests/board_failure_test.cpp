@@ -113,9 +113,8 @@ TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
         runTool({{"-q", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
     const ToolRun one = runTool({{"-q", "run"}, {}, "spi send 0x00010050\nspi get 5\n"});
     const std::string note =
-        "spi get: note: 1 is also the library's failure result, so register 0x005 reads 1 or the "
-        "read "
-        "failed\n";
+        "spi get: note: 1 is also the library's failure result, so register 0x005 reads 1 or "
+        "the read failed\n";
     EXPECT_EQ(failed.err, "dravo " + note);
     EXPECT_EQ(one.err, "stdin:2: " + note);
     for (const ToolRun* run : {&failed, &one}) {

@@ -84,8 +84,7 @@ TEST(Json, FailuresAreObjectsTooAndTheLibraryLineStaysOffStdout) {
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_EQ(usage.out,
               "{\"command\":\"get\",\"ok\":false,\"exit\":2,\"error\":\"REG out of range: 0x10000 "
-              "(must be 0 "
-              "to 0xffff)\",\"usage\":\"dravo get [-w] REG [COUNT]\"}\n");
+              "(must be 0 to 0xffff)\",\"usage\":\"dravo get [-w] REG [COUNT]\"}\n");
     EXPECT_TRUE(usage.sentNothing());
 }
 
