@@ -65,14 +65,8 @@ case $mode in
   board) args=(--board) ;;
 esac
 
-export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-unset DISPLAY WAYLAND_DISPLAY
-# A new prefix is made first; the wineserver that keeps it warm goes with us.
-if [ ! -f "$WINEPREFIX/.made-by-wine-prefix-sh" ]; then
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-  sh "$root/scripts/wine-prefix.sh"
-fi
+. "$root/scripts/wine-env.sh"
+trap 'stop_wine_started_here; rm -rf "$work"' EXIT
 
 status=0
 for host in msabi_host c_host; do

@@ -21,13 +21,8 @@ cd "$root"
 work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-archives.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/.made-by-wine-prefix-sh" ]; then
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-  sh scripts/wine-prefix.sh
-fi
+. "$root/scripts/wine-env.sh"
+trap 'stop_wine_started_here; rm -rf "$work"' EXIT
 # Wine's console output ends lines with CR LF.
 wine_run() { wine "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
