@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "interrupt.h"
+#include "options.h"
 #include "sim/simulator.h"
 #include "tool.h"
 
@@ -219,15 +220,6 @@ std::vector<std::string> splitWords(const std::string& text) {
     return words;
 }
 
-// --json among the options before the command.
-bool asksForJson(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--json") return true;
-        if (arg == "--" || arg.empty() || arg[0] != '-') return false;
-    }
-    return false;
-}
-
 // "FILE:N:" at the start: a script named on the command line.
 bool namesSomeLine(const std::string& line) {
     for (size_t colon = line.find(':'); colon != std::string::npos;
@@ -239,7 +231,7 @@ bool namesSomeLine(const std::string& line) {
 void commandLine(const std::string& body, unsigned failing) {
     const std::vector<std::string> args = splitWords(body);
     const Outcome o = runDravo(args, "", failing);
-    const bool json = asksForJson(args);
+    const bool json = dravo::printsJson(args);
     checkCommon(args, o, json);
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));

@@ -25,15 +25,6 @@ std::string versionText() {
     return std::string("dravo ") + DRAVO_VERSION + "\n" + loadedLibraryVersion() + "\n";
 }
 
-// --json before any mistake in the options: the mistake is reported in JSON.
-bool asksForJson(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--json") return true;
-        if (arg == "--" || arg.empty() || arg[0] != '-') return false;
-    }
-    return false;
-}
-
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
@@ -41,7 +32,7 @@ int run(const std::vector<std::string>& args) {
     try {
         options = parseGlobalOptions(args);
     } catch (const UsageError& error) {
-        Output(asksForJson(args))
+        Output(printsJson(args))
             .failure(Failure{"", kUsageError, error.what(), "", kMainUsage, ""});
         return kUsageError;
     }

@@ -42,7 +42,24 @@ void parseShortOptions(const std::vector<std::string>& args, size_t& i, GlobalOp
     }
 }
 
+// A --json among the words that start with '-' before the command.
+bool asksForJson(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--json") return true;
+        if (arg == "--" || arg.empty() || arg[0] != '-') return false;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool printsJson(const std::vector<std::string>& args) {
+    try {
+        return parseGlobalOptions(args).json;
+    } catch (const UsageError&) {
+        return asksForJson(args);
+    }
+}
 
 GlobalOptions parseGlobalOptions(const std::vector<std::string>& args) {
     GlobalOptions options;

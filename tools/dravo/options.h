@@ -24,4 +24,9 @@ struct GlobalOptions {
 // Throws UsageError for an unknown option or a bad value.
 GlobalOptions parseGlobalOptions(const std::vector<std::string>& args);
 
+// Whether the invocation's results and failures are printed as JSON: its
+// --json, or, when its options hold a mistake, a --json among them (so the
+// mistake is reported in JSON).
+bool printsJson(const std::vector<std::string>& args);
+
 }  // namespace dravo
