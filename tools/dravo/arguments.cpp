@@ -67,20 +67,15 @@ Words::Words(std::string command, std::vector<std::string> words, bool inSession
              std::shared_ptr<const RegisterMap>* maps)
     : command_(std::move(command)), words_(std::move(words)), inSession_(inSession), maps_(maps) {}
 
-namespace {
-
 bool isOption(const std::string& word) {
     return word.size() > 1 && word[0] == '-' && !isNegativeNumber(word);
 }
 
-// "-wr": single-letter flags run together.
 bool isBundle(const std::string& word) {
     return word.size() > 2 && word[0] == '-' && word[1] != '-' &&
            std::all_of(word.begin() + 1, word.end(),
                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
 }
-
-}  // namespace
 
 size_t Words::optionsEnd() const {
     return static_cast<size_t>(std::find(words_.begin(), words_.end(), "--") - words_.begin());

@@ -76,5 +76,9 @@ private:
 
 // True for a word that is a negative number, not an option: "-1", "-0x10".
 bool isNegativeNumber(const std::string& word);
+// True for an option: a '-' and more, not a negative number.
+bool isOption(const std::string& word);
+// True for single-letter flags run together: "-wr".
+bool isBundle(const std::string& word);
 
 }  // namespace dravo

@@ -22,9 +22,8 @@ Action parseBufferGet(Words& words) {
         std::vector<std::uint16_t> values(count);
         if (!board.readBufferWords(static_cast<std::uint16_t>(first), values))
             return ctx.fail(kBoardFailure,
-                            "Dravo_Read_Word_FromBuffer failed reading " + std::to_string(count) +
-                                " word" + (count == 1 ? "" : "s") + " from buffer position " +
-                                hex(first, 4),
+                            "Dravo_Read_Word_FromBuffer failed reading " + counted(count, "word") +
+                                " from buffer position " + hex(first, 4),
                             ctx.boardHint());
         const std::vector<long long> numbers(values.begin(), values.end());
         Report report(ctx.command());
@@ -53,10 +52,7 @@ Action parseBufferSet(Words& words) {
                 return ctx.fail(kBoardFailure,
                                 "Dravo_Write_Word_ToBuffer failed writing " + hex(values[i], 4) +
                                     " at buffer position " + hex(position, 4) +
-                                    (i == 0   ? ""
-                                     : i == 1 ? " (the word before it was written)"
-                                              : " (the " + std::to_string(i) +
-                                                    " words before it were written)"),
+                                    before(i, "word", "written"),
                                 ctx.boardHint());
         }
         Report report(ctx.command());

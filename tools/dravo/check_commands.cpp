@@ -18,17 +18,11 @@ struct Expectation {
 };
 
 ExitCode runExpect(Context& ctx, const Expectation& e) {
-    const int digits = e.wide ? 4 : 2;
     const std::optional<std::uint16_t> read = readRegister(ctx.board(), e.reg, e.wide);
-    if (!read)
-        return ctx.fail(kBoardFailure,
-                        std::string(e.wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") +
-                            " failed reading " + (e.wide ? "word" : "byte") + " register " +
-                            hex(e.reg, 4) + " of I2C target " + hex(ctx.addressWord(), 4),
-                        ctx.targetHint());
+    if (!read) return ctx.fail(kBoardFailure, readFailed(ctx, e.reg, e.wide), ctx.targetHint());
     const std::uint16_t mask = e.mask.value_or(e.wide ? 0xFFFF : 0xFF);
     const bool matches = (*read & mask) == (e.value & mask);
-    const std::string underMask = e.mask ? " under mask " + hex(*e.mask, digits) : "";
+    const std::string underMask = e.mask ? " under mask " + valueHex(*e.mask, e.wide) : "";
     Report report(ctx.command());
     report.set("address_word", ctx.addressWord())
         .set("register", e.reg)
@@ -39,9 +33,9 @@ ExitCode runExpect(Context& ctx, const Expectation& e) {
         .set("matches", matches);
     if (!matches)
         return ctx.failWith(report, kBoardFailure,
-                            "register " + hex(e.reg, 4) + ": read " + hex(*read, digits) +
-                                ", expected " + hex(e.value, digits) + underMask);
-    report.line("register " + hex(e.reg, 4) + ": read " + hex(*read, digits) + " as expected" +
+                            "register " + hex(e.reg, 4) + ": read " + valueHex(*read, e.wide) +
+                                ", expected " + valueHex(e.value, e.wide) + underMask);
+    report.line("register " + hex(e.reg, 4) + ": read " + valueHex(*read, e.wide) + " as expected" +
                 underMask);
     ctx.out.result(report);
     return kSuccess;

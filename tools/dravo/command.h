@@ -41,8 +41,8 @@ std::vector<CommandSpec> mapCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff
-// An I2C register argument (REG, FIRST, ...): every command reads its
-// register words through here, so a register may later also be given by name.
+// An I2C register argument (REG, FIRST, ...) as a number. Register names
+// never get here: applyRegisterMap (map_commands.h) has replaced them.
 std::uint64_t parseRegister(const std::string& text, const char* name = "REG");
 // COUNT items from first on, within a 16-bit space: 1 .. 0x10000 - first.
 std::uint64_t parseCount(const std::string& text, std::uint64_t first, const char* firstName);
@@ -50,5 +50,23 @@ std::uint64_t parseCount(const std::string& text, std::uint64_t first, const cha
 void checkRunLength(size_t values, std::uint64_t first, const char* firstName);
 // Values as "0x11 0x22" with the given number of hex digits.
 std::string hexList(const std::vector<long long>& values, int digits);
+// "1 word", "3 words".
+std::string counted(std::uint64_t n, const char* noun);
+// What a run did before the item that failed: " (the register before it was
+// read)", " (the 4 words before it were written)"; "" when it was the first.
+std::string before(std::uint64_t done, const char* noun, const char* verb);
+
+// How messages name an I2C register of either width (wide: 16 bits).
+const char* readCall(bool wide);      // "Dravo_ReadI2CWord" or "Dravo_ReadI2C"
+const char* writeCall(bool wide);     // "Dravo_WriteI2CWord" or "Dravo_WriteI2C"
+const char* registerKind(bool wide);  // "word register" or "byte register"
+// A register's value: 0x1234 or 0x12.
+std::string valueHex(unsigned value, bool wide);
+// " of I2C target 0xa003"
+std::string ofTarget(const Context& ctx);
+// "Dravo_ReadI2C failed reading byte register 0x0010 (NAME) of I2C target
+// 0xa003", the name only if one is given.
+std::string readFailed(const Context& ctx, std::uint16_t reg, bool wide,
+                       const std::string& name = "");
 
 }  // namespace dravo

@@ -44,4 +44,26 @@ std::string hexList(const std::vector<long long>& values, int digits) {
     return text;
 }
 
+std::string counted(std::uint64_t n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+std::string before(std::uint64_t done, const char* noun, const char* verb) {
+    if (done == 0) return "";
+    return done == 1 ? " (the " + std::string(noun) + " before it was " + verb + ")"
+                     : " (the " + counted(done, noun) + " before it were " + verb + ")";
+}
+
+const char* readCall(bool wide) { return wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C"; }
+const char* writeCall(bool wide) { return wide ? "Dravo_WriteI2CWord" : "Dravo_WriteI2C"; }
+const char* registerKind(bool wide) { return wide ? "word register" : "byte register"; }
+std::string valueHex(unsigned value, bool wide) { return hex(value, wide ? 4 : 2); }
+
+std::string ofTarget(const Context& ctx) { return " of I2C target " + hex(ctx.addressWord(), 4); }
+
+std::string readFailed(const Context& ctx, std::uint16_t reg, bool wide, const std::string& name) {
+    return std::string(readCall(wide)) + " failed reading " + registerKind(wide) + " " +
+           hex(reg, 4) + (name.empty() ? "" : " (" + name + ")") + ofTarget(ctx);
+}
+
 }  // namespace dravo

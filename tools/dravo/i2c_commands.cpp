@@ -15,20 +15,6 @@ const Field kWordValue{"VALUE", 0, 0xFFFF, true};
 const Field kByteMask{"MASK", 0, 0xFF, true};
 const Field kWordMask{"MASK", 0, 0xFFFF, true};
 
-const char* readCall(bool wide) { return wide ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C"; }
-const char* writeCall(bool wide) { return wide ? "Dravo_WriteI2CWord" : "Dravo_WriteI2C"; }
-const char* kind(bool wide) { return wide ? "word register" : "byte register"; }
-int digits(bool wide) { return wide ? 4 : 2; }
-
-std::string ofTarget(const Context& ctx) { return " of I2C target " + hex(ctx.addressWord(), 4); }
-
-// " (the 4 registers before it were read)"
-std::string before(std::size_t done, const char* verb) {
-    if (done == 0) return "";
-    return done == 1 ? std::string(" (the register before it was ") + verb + ")"
-                     : " (the " + std::to_string(done) + " registers before it were " + verb + ")";
-}
-
 Report transferReport(const Context& ctx, std::uint64_t first, bool words) {
     Report report(ctx.command());
     report.set("address_word", ctx.addressWord())
@@ -49,7 +35,7 @@ std::string hexValues(const RegisterRun& run, bool wide) {
     for (const auto& value : run.values) {
         if (!value) break;
         if (!text.empty()) text += ' ';
-        text += hex(*value, digits(wide));
+        text += valueHex(*value, wide);
     }
     return text;
 }
@@ -78,11 +64,10 @@ Action parseGet(Words& words) {
         if (!text.empty()) report.line(text);
         if (!run.failed.empty()) {
             report.set("failed", run.failed);
-            return ctx.failWith(report, kBoardFailure,
-                                std::string(readCall(wide)) + " failed reading " + kind(wide) +
-                                    " " + hex(run.failed.front(), 4) + ofTarget(ctx) +
-                                    before(good, "read"),
-                                ctx.targetHint());
+            return ctx.failWith(
+                report, kBoardFailure,
+                readFailed(ctx, run.failed.front(), wide) + before(good, "register", "read"),
+                ctx.targetHint());
         }
         if (run.interrupted) return interrupted(ctx, report, good, count);
         ctx.out.result(report);
@@ -127,17 +112,17 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
             const std::optional<std::uint16_t> old = readRegister(board, reg, plan.wide);
             if (!old)
                 return stopped(kBoardFailure,
-                               std::string(readCall(plan.wide)) + " failed reading " +
-                                   kind(plan.wide) + " " + hex(reg, 4) + ofTarget(ctx) +
-                                   " to change its -m bits; not written" + before(i, "written"),
+                               readFailed(ctx, reg, plan.wide) +
+                                   " to change its -m bits; not written" +
+                                   before(i, "register", "written"),
                                ctx.targetHint());
             value = static_cast<std::uint16_t>((*old & ~*plan.mask) | (value & *plan.mask));
         }
         if (!writeRegister(board, reg, plan.wide, value))
             return stopped(kBoardFailure,
                            std::string(writeCall(plan.wide)) + " failed writing " +
-                               hex(value, digits(plan.wide)) + " to " + kind(plan.wide) + " " +
-                               hex(reg, 4) + ofTarget(ctx) + before(i, "written"),
+                               valueHex(value, plan.wide) + " to " + registerKind(plan.wide) + " " +
+                               hex(reg, 4) + ofTarget(ctx) + before(i, "register", "written"),
                            ctx.targetHint());
         written.push_back(value);
         if (!plan.readBack) continue;
@@ -145,13 +130,13 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
         if (!back)
             return stopped(kBoardFailure,
                            std::string(readCall(plan.wide)) + " failed reading back " +
-                               kind(plan.wide) + " " + hex(reg, 4) + ofTarget(ctx) +
+                               registerKind(plan.wide) + " " + hex(reg, 4) + ofTarget(ctx) +
                                " (it was written)",
                            ctx.targetHint());
         if (*back != value)
             return stopped(kBoardFailure,
-                           "register " + hex(reg, 4) + ": wrote " + hex(value, digits(plan.wide)) +
-                               ", read back " + hex(*back, digits(plan.wide)),
+                           "register " + hex(reg, 4) + ": wrote " + valueHex(value, plan.wide) +
+                               ", read back " + valueHex(*back, plan.wide),
                            "");
     }
     report.set("values", written);
@@ -202,8 +187,8 @@ Action parseDump(Words& words) {
             report.set("failed", run.failed);
             std::string message = std::string(readCall(wide)) + " failed reading " +
                                   std::to_string(run.failed.size()) + " of " +
-                                  std::to_string(run.values.size()) + " " + kind(wide) + "s" +
-                                  ofTarget(ctx) + ": " + registerRanges(run.failed);
+                                  std::to_string(run.values.size()) + " " + registerKind(wide) +
+                                  "s" + ofTarget(ctx) + ": " + registerRanges(run.failed);
             if (run.interrupted) message += "; then interrupted";
             return ctx.failWith(report, run.interrupted ? kInterrupted : kBoardFailure, message,
                                 ctx.targetHint());

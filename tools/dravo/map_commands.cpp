@@ -15,17 +15,6 @@ namespace {
 
 const char kNoMapHint[] = "give a register map with --map FILE or 'map FILE'";
 
-bool isOption(const std::string& word) {
-    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9');
-}
-
-// Single-letter flags run together: "-wr".
-bool isBundle(const std::string& word) {
-    return word.size() > 2 && word[0] == '-' && word[1] != '-' &&
-           std::all_of(word.begin() + 1, word.end(),
-                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-}
-
 // Options that take the next word as their value: set's mask ("-m V", or a
 // bundle with m: "-rm V").
 bool takesValue(const std::string& option) {
@@ -82,8 +71,6 @@ std::vector<size_t> valuePlaces(const std::vector<std::string>& args, size_t reg
     return places;
 }
 
-std::string valueHex(unsigned value, bool word) { return hex(value, word ? 4 : 2); }
-
 // A field's value in hex, as many digits as the field needs.
 std::string fieldHex(unsigned value, const MapField& field) {
     return hex(value, static_cast<int>((field.high - field.low) / 4 + 1));
@@ -115,11 +102,7 @@ Action getField(const MapRegister& reg, const MapField& field) {
     return [reg, field](Context& ctx) {
         const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
         if (!value)
-            return ctx.fail(kBoardFailure,
-                            std::string(reg.word ? "Dravo_ReadI2CWord" : "Dravo_ReadI2C") +
-                                " failed reading " + (reg.word ? "word" : "byte") + " register " +
-                                hex(reg.address, 4) + " (" + reg.name + ") of I2C target " +
-                                hex(ctx.addressWord(), 4),
+            return ctx.fail(kBoardFailure, readFailed(ctx, reg.address, reg.word, reg.name),
                             ctx.targetHint());
         const unsigned fieldValue = (*value & field.mask()) >> field.low;
         Report report(ctx.command());
@@ -318,10 +301,6 @@ Action dumpMap(const MapSlot& map) {
         ctx.out.result(report);
         return kSuccess;
     };
-}
-
-std::string counted(size_t n, const char* noun) {
-    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 Action parseMap(Words& words) {
