@@ -1,7 +1,5 @@
 // Register images: the tables of `dravo dump` and of i2cdump read into the
 // board, and images that cannot be read refused whole.
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "../src/register_image.h"
@@ -10,19 +8,6 @@
 namespace {
 
 using RegisterImage = SimulatorTest;
-
-// A file in the test's working directory, removed at the end.
-class ImageFile {
-public:
-    ImageFile(const std::string& name, const std::string& text) : path_(name) {
-        std::ofstream(path_, std::ios::binary) << text;
-    }
-    ~ImageFile() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // i2cdump -y 1 0x50 b, stderr and all: its note, its header, rows of two
 // hex digits, XX for a register whose read failed.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include "sim/entry_points.h"
 #include "sim/simulator.h"
 
@@ -18,4 +22,17 @@ protected:
                               GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     }
+};
+
+// A file in the test's working directory, removed at the end.
+class ImageFile {
+public:
+    ImageFile(const std::string& name, const std::string& text) : path_(name) {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~ImageFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
 };

@@ -1,6 +1,5 @@
 // The start-up settings read from the environment: each variable's effect,
 // and a malformed one (or an image that cannot be read) leaving no board.
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,13 +44,12 @@ TEST_F(StartEnvironment, NothingSetKeepsTheDefaultBoard) {
 }
 
 TEST_F(StartEnvironment, WellFormedSettingsTakeEffect) {
-    std::ofstream("start-image.txt") << "00: 5a\n";
+    const ImageFile image("start-image.txt", "00: 5a\n");
     const std::vector<std::string> problems =
         start({{"BRELDRAVO_SIM_BOARD", "present"},
                {"BRELDRAVO_SIM_FAIL_EXCHANGE", "3,17"},
                {"BRELDRAVO_SIM_PLACED_INF", "C:\\a.inf;;C:\\b.inf"},
-               {"BRELDRAVO_SIM_IMAGE", "start-image.txt"}});
-    std::remove("start-image.txt");
+               {"BRELDRAVO_SIM_IMAGE", image.path()}});
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_TRUE(boardPresent());
     const auto& faults = sim::state().exchangeFaults;

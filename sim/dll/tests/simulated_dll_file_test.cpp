@@ -4,32 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "pe_file.h"
 
 namespace {
-
-std::string besideThisTest(const std::string& name) {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    const std::string exe(path, length);
-    return exe.substr(0, exe.find_last_of('\\') + 1) + name;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The functions the file imports from `dll` (named without case).
-std::vector<std::string> importsFrom(const PeFile& pe, const std::string& dll) {
-    for (const auto& [name, functions] : pe.importedFunctions)
-        if (upper(name) == upper(dll)) return functions;
-    return {};
-}
 
 class SimulatedDllFile : public ::testing::Test {
 protected:
@@ -66,12 +46,10 @@ TEST_F(SimulatedDllFile, ExportsTheRealDllsTableEntryForEntry) {
 }
 
 TEST_F(SimulatedDllFile, ImportsOnlyKernelAndCRuntime) {
-    std::vector<std::string> dlls;
-    for (const std::string& dll : simulated_.importedDlls) dlls.push_back(upper(dll));
-    std::sort(dlls.begin(), dlls.end());
     // No SETUPAPI.dll; no USER32.dll: a real box, when asked for, is looked up
     // at run time.
-    EXPECT_EQ(dlls, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL"}));
+    EXPECT_EQ(importedDllNames(simulated_),
+              (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL"}));
     EXPECT_FALSE(simulated_.hasDelayImports);
 }
 

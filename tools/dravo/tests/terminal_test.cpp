@@ -11,9 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tool_process.h"
 
@@ -26,13 +25,16 @@ namespace {
 class Terminal {
 public:
     Terminal(const std::string& history, const std::string& trace) {
+        std::vector<std::string> env =
+            toolEnvironment({{"DRAVO_HISTORY", history}, {"BRELDRAVO_SIM_TRACE", trace}});
+        std::vector<char*> envp;
+        for (std::string& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char* const argv[] = {const_cast<char*>("dravo"), const_cast<char*>("-q"),
+                              const_cast<char*>("run"), nullptr};
         pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
-            setenv("DRAVO_HISTORY", history.c_str(), 1);
-            setenv("BRELDRAVO_SIM_TRACE", trace.c_str(), 1);
-            unsetenv("BRELDRAVO_SIM_IMAGE");
-            unsetenv("BRELDRAVO_SIM_FAIL_EXCHANGE");
-            execl(DRAVO_PATH, "dravo", "-q", "run", static_cast<char*>(nullptr));
+            execve(DRAVO_PATH, argv, envp.data());
             _exit(127);
         }
     }
@@ -81,13 +83,6 @@ private:
     std::string shown_;
     size_t from_ = 0;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(Terminal, CtrlCDropsTheLineAndKeepsTheSession) {
     ScratchDir dir;

@@ -8,15 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 extern char** environ;
-
-namespace {
 
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -25,7 +22,18 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
+std::vector<std::string> toolEnvironment(const std::map<std::string, std::string>& settings) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("BRELDRAVO_SIM_", 0) == 0 ||
+            settings.count(entry.substr(0, entry.find('='))) != 0)
+            continue;
+        env.push_back(entry);
+    }
+    for (const auto& setting : settings) env.push_back(setting.first + "=" + setting.second);
+    return env;
+}
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
@@ -68,12 +76,9 @@ ToolRun runTool(const ToolInput& input) {
     const std::string errPath = dir.path() + "/stderr";
     const std::string tracePath = dir.path() + "/trace";
 
-    // The caller's environment without simulator settings, then the test's.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "BRELDRAVO_SIM_", 14) != 0) env.emplace_back(*e);
-    env.push_back("BRELDRAVO_SIM_TRACE=" + tracePath);
-    for (const auto& setting : input.env) env.push_back(setting.first + "=" + setting.second);
+    std::map<std::string, std::string> settings = input.env;
+    settings["BRELDRAVO_SIM_TRACE"] = tracePath;
+    std::vector<std::string> env = toolEnvironment(settings);
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);

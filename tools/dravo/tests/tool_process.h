@@ -41,5 +41,12 @@ private:
 
 ToolRun runTool(const ToolInput& input);
 
+// The environment a test gives the tool: the caller's without its simulator
+// settings (and without the variables `settings` names), then `settings`.
+std::vector<std::string> toolEnvironment(const std::map<std::string, std::string>& settings);
+
+// A file's whole text ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
 // The lines of a text, without line ends.
 std::vector<std::string> linesOf(const std::string& text);

@@ -2,8 +2,6 @@
 // imports, read from its bytes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,22 +10,10 @@
 
 namespace {
 
-// The DLL beside this test, the one its other tests load.
-std::string shippedDllPath() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string dir(path, length);
-    return dir.substr(0, dir.find_last_of('\\') + 1) + "BrelDravo.dll";
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 class DllFile : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { dll_ = readPeFile(shippedDllPath()); }
+    // The DLL beside this test, the one its other tests load.
+    static void SetUpTestSuite() { dll_ = readPeFile(besideThisTest("BrelDravo.dll")); }
     static PeFile dll_;
 };
 PeFile DllFile::dll_;
@@ -79,11 +65,8 @@ TEST_F(DllFile, TheVariableIsDataAndEveryOtherExportCode) {
 
 // Loads on a clean Windows: no DLL of the compiler's runtime.
 TEST_F(DllFile, ImportsOnlyTheSystemDllsItCalls) {
-    std::vector<std::string> imported;
-    for (const std::string& dll : dll_.importedDlls) imported.push_back(upper(dll));
-    std::sort(imported.begin(), imported.end());
-    EXPECT_EQ(imported, (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL", "SETUPAPI.DLL",
-                                                  "USER32.DLL"}));
+    EXPECT_EQ(importedDllNames(dll_), (std::vector<std::string>{"KERNEL32.DLL", "MSVCRT.DLL",
+                                                                "SETUPAPI.DLL", "USER32.DLL"}));
     EXPECT_FALSE(dll_.hasDelayImports);
 }
 

@@ -1,5 +1,7 @@
 #include "pe_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -36,6 +38,11 @@ public:
 private:
     std::vector<char> bytes_;
 };
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 class Sections {
 public:
@@ -149,4 +156,24 @@ PeFile readPeFile(const std::string& path) {
     readImports(image, sections, directory(IMAGE_DIRECTORY_ENTRY_IMPORT), pe);
     pe.hasDelayImports = directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).VirtualAddress != 0;
     return pe;
+}
+
+std::string besideThisTest(const std::string& name) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    const std::string exe(path, length);
+    return exe.substr(0, exe.find_last_of('\\') + 1) + name;
+}
+
+std::vector<std::string> importedDllNames(const PeFile& pe) {
+    std::vector<std::string> names;
+    for (const std::string& dll : pe.importedDlls) names.push_back(upper(dll));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> importsFrom(const PeFile& pe, const std::string& dll) {
+    for (const auto& [name, functions] : pe.importedFunctions)
+        if (upper(name) == upper(dll)) return functions;
+    return {};
 }

@@ -33,3 +33,15 @@ struct PeFile {
 // Throws std::runtime_error when the file cannot be read or is not a PE
 // image of this process's kind (32- or 64-bit).
 PeFile readPeFile(const std::string& path);
+
+// The file `name` in the folder of the running test program, where the
+// build puts the DLLs these tests read.
+std::string besideThisTest(const std::string& name);
+
+// The DLLs the file imports, named in upper case (the loader takes their
+// names without case), sorted.
+std::vector<std::string> importedDllNames(const PeFile& pe);
+
+// The functions the file imports from `dll` (named without case); none when
+// it imports nothing from it.
+std::vector<std::string> importsFrom(const PeFile& pe, const std::string& dll);
