@@ -8,7 +8,7 @@ import struct
 import sys
 import threading
 from pathlib import Path
-from typing import Optional
+from typing import Callable, Optional
 
 from .errors import LibraryLoadError, LibraryNotFoundError
 
@@ -106,7 +106,8 @@ def _system_search() -> str:
     return "the system's library search path (LD_LIBRARY_PATH, /etc/ld.so.cache, /lib, /usr/lib)"
 
 
-def _open(path: str) -> ctypes.CDLL:
+def _open(path: str, failure: Callable[[OSError], LibraryLoadError]) -> ctypes.CDLL:
+    """The library at path (or found by that name); a loader's error as failure(error)."""
     # The exports use the C calling convention (__cdecl) on every platform.
     try:
         return ctypes.CDLL(path)
@@ -118,7 +119,7 @@ def _open(path: str) -> ctypes.CDLL:
                 f"(error 193, not a DLL of this architecture); use the {wanted} build "
                 f"(dist\\{wanted}\\release\\BrelDravo.dll)"
             ) from error
-        raise
+        raise failure(error) from error
 
 
 def _find_and_open() -> ctypes.CDLL:
@@ -129,33 +130,24 @@ def _find_and_open() -> ctypes.CDLL:
                 f"{ENVIRONMENT_VARIABLE} names {given}, which is not a file"
             )
         check_architecture(given)
-        try:
-            return _open(given)
-        except LibraryLoadError:
-            raise
-        except OSError as error:
-            raise LibraryLoadError(f"{given} (from {ENVIRONMENT_VARIABLE}) did not load: {error}") from error
+        return _open(
+            given,
+            lambda error: LibraryLoadError(f"{given} (from {ENVIRONMENT_VARIABLE}) did not load: {error}"),
+        )
 
     beside = Path(__file__).resolve().parent / LIBRARY_NAME
     if beside.is_file():
         check_architecture(str(beside))
-        try:
-            return _open(str(beside))
-        except LibraryLoadError:
-            raise
-        except OSError as error:
-            raise LibraryLoadError(f"{beside} did not load: {error}") from error
+        return _open(str(beside), lambda error: LibraryLoadError(f"{beside} did not load: {error}"))
 
-    try:
-        return _open(LIBRARY_NAME)
-    except LibraryLoadError:
-        raise
-    except OSError as error:
-        raise LibraryNotFoundError(
+    return _open(
+        LIBRARY_NAME,
+        lambda error: LibraryNotFoundError(
             f"{LIBRARY_NAME} not found: {ENVIRONMENT_VARIABLE} is not set, {beside} does not "
             f"exist, and {_system_search()} does not have it (the system said: {error}); "
             f"set {ENVIRONMENT_VARIABLE} to the library's path"
-        ) from error
+        ),
+    )
 
 
 def library() -> ctypes.CDLL:

@@ -200,8 +200,9 @@ class Board:
         )
 
     # The run methods check the common case (ints within range, bytes, a list
-    # of words) inline and leave everything else to _checks, which gives the
-    # exact error: a call with few items costs little more than the library's.
+    # of words) and the open board inline and leave everything else to _checks
+    # and _no_board, which give the exact error: a call with few items costs
+    # little more than the library's (calling _library() here adds 20 to 80 ns).
 
     def read(self, reg: int, count: int = 1) -> bytes:
         """Reads count byte registers from reg on (reg 0 to 0xffff, count 1 to
@@ -426,23 +427,27 @@ class Board:
     # --- driver installation (no board needed) ------------------------------------------
 
     @staticmethod
-    def _install(call: str, base_dir: PathText, inf_name: str) -> int:
+    def _install(call: str, base_dir: PathText, inf_name: str, gave_up: Optional[str] = None) -> None:
+        """Runs the install call on base_dir\\Driver\\inf_name; on failure raises
+        BoardError with gave_up, or else naming the INF that failed."""
         encoded = _checks.base_dir("base_dir", base_dir, inf_name, "mbcs" if WINDOWS else None)
         lib = library()
         with _calls:
-            return int(getattr(lib, call)(encoded))
+            failed = getattr(lib, call)(encoded)
+        if failed:
+            inf_path = os.fspath(base_dir) + "\\Driver\\" + inf_name
+            raise BoardError(
+                gave_up
+                or f"{call} failed installing {inf_path} (the library showed the error in a message box)",
+                call,
+            )
 
     @staticmethod
     def force_install(base_dir: PathText) -> None:
         """Installs the board driver base_dir\\Driver\\BrelDravo.inf, always
         (Dravo_ForceInstall). base_dir is used as given. Needs no board; callable
         as Board.force_install(...). On failure the library shows an error box."""
-        if Board._install("Dravo_ForceInstall", base_dir, "BrelDravo.inf") != 0:
-            raise BoardError(
-                f"Dravo_ForceInstall failed installing {_inf_path(base_dir, 'BrelDravo.inf')} "
-                "(the library showed the error in a message box)",
-                "Dravo_ForceInstall",
-            )
+        Board._install("Dravo_ForceInstall", base_dir, "BrelDravo.inf")
 
     @staticmethod
     def install(base_dir: PathText) -> None:
@@ -450,24 +455,14 @@ class Board:
         knows no interface of the board's class (Dravo_Install). It cannot tell
         whether it installed; a failed installation shows an error box. Raises
         BoardError only when the library gave up its scan, nothing installed."""
-        if Board._install("Dravo_Install", base_dir, "BrelDravo.inf") != 0:
-            raise BoardError(
-                "Dravo_Install gave up scanning for the board's interfaces; nothing was installed",
-                "Dravo_Install",
-            )
+        Board._install(
+            "Dravo_Install", base_dir, "BrelDravo.inf",
+            "Dravo_Install gave up scanning for the board's interfaces; nothing was installed",
+        )
 
     @staticmethod
     def install_loader_driver(base_dir: PathText) -> None:
         """Installs the firmware-loader driver base_dir\\Driver\\Tarnel.inf
         (Dravo_Install_brel_driver); the library then shows the next steps (reset or
         reconnect the board, download its firmware) in a box."""
-        if Board._install("Dravo_Install_brel_driver", base_dir, "Tarnel.inf") != 0:
-            raise BoardError(
-                f"Dravo_Install_brel_driver failed installing {_inf_path(base_dir, 'Tarnel.inf')} "
-                "(the library showed the error in a message box)",
-                "Dravo_Install_brel_driver",
-            )
-
-
-def _inf_path(base_dir: PathText, inf_name: str) -> str:
-    return os.fspath(base_dir) + "\\Driver\\" + inf_name
+        Board._install("Dravo_Install_brel_driver", base_dir, "Tarnel.inf")

@@ -78,14 +78,6 @@ class Run:
         """The trace's exchange lines without their counters: "VR_... value=.. index=.. ..."."""
         return [line.split(": ", 1)[1] for line in self.trace if line.startswith("exchange ")]
 
-    def sent(self) -> list[str]:
-        """Exchange, install and message-box lines of the trace."""
-        return [
-            line
-            for line in self.trace
-            if line.startswith(("exchange ", "install-inf ", "message-box "))
-        ]
-
 
 RunBoard = Callable[..., Run]
 
