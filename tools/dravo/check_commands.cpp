@@ -3,6 +3,7 @@
 #include "command.h"
 #include "interrupt.h"
 #include "register_io.h"
+#include "target_probe.h"
 
 namespace dravo {
 
@@ -88,23 +89,12 @@ Action parseDetect(Words& words) {
             ? static_cast<unsigned>(parseNumber({"LAST", first, 0xFF, true}, words.at(1)))
             : std::max(first, 0x77u);
     return [first, last](Context& ctx) {
-        // One byte read of register 0 at each device address; the chosen
-        // address is put back afterwards.
-        const Context::Addresses chosen = ctx.addresses();
-        std::vector<bool> answered;
+        const TargetProbe probe = probeTargets(ctx, first, last);
+        const std::vector<bool>& answered = probe.answered;
         Json found = Json::array();
-        bool stopped = false;
-        for (unsigned device = first; device <= last; ++device) {
-            if (interruptRequested()) {
-                stopped = true;
-                break;
-            }
-            ctx.chooseAddress(static_cast<std::uint8_t>(device), std::nullopt);
-            answered.push_back(readRegister(ctx.board(), 0, false).has_value());
-            if (answered.back()) found.push_back(device);
-        }
-        ctx.restoreAddresses(chosen);
-        ctx.selectTargetAgain();
+        for (std::size_t i = 0; i < answered.size(); ++i)
+            if (answered[i]) found.push_back(first + i);
+        const bool stopped = probe.interrupted;
         Report report(ctx.command());
         report.set("hw_address", ctx.hwAddress())
             .set("first", first)

@@ -38,6 +38,9 @@ std::vector<CommandSpec> spiCommands();
 std::vector<CommandSpec> installCommands();
 std::vector<CommandSpec> sessionCommands();
 std::vector<CommandSpec> mapCommands();
+// The i2c-tools commands, with i2c-tools' grammar (i2ctools.h).
+std::vector<CommandSpec> i2cGetSetCommands();
+std::vector<CommandSpec> i2cTableCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

@@ -91,9 +91,9 @@ ParsedCommand withAction(ParsedCommand parsed, std::string name, Action action, 
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
-        for (auto group :
-             {connectionCommands, i2cCommands, checkCommands, portCommands, bufferCommands,
-              spiCommands, installCommands, sessionCommands, mapCommands}) {
+        for (auto group : {connectionCommands, i2cCommands, i2cGetSetCommands, i2cTableCommands,
+                           checkCommands, portCommands, bufferCommands, spiCommands,
+                           installCommands, sessionCommands, mapCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }

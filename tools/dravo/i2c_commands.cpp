@@ -228,6 +228,9 @@ std::vector<CommandSpec> i2cCommands() {
          "  -m MASK      read each register first and change only the bits set in MASK\n"
          "  -r           read each register back after writing it and compare\n"
          "\n"
+         "The VALUEs are values only: for i2cset's arguments (bus, chip, register,\n"
+         "value) type 'dravo i2cset -y 1 0x48 0x10 0x59'.\n"
+         "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
          parseSet, kNeedsBoard},
         {"dump", "dump [-w] [FIRST [LAST]]", "hex table of I2C registers",

@@ -3,7 +3,7 @@
 # given with --map. Installed as share/bash-completion/completions/dravo;
 # or load it by hand: source dravo.bash
 
-_dravo_commands="open close address hwaddr get set dump expect verify detect port buffer spi install run help sleep quit exit echo map"
+_dravo_commands="open close address hwaddr get set dump expect verify detect i2cdetect i2cget i2cset i2cdump port buffer spi install run help sleep quit exit echo map"
 _dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
 
 # The register names (and NAME.FIELD) of a map file: the first word of each
@@ -82,6 +82,10 @@ _dravo() {
         dump) options="-w --word --map" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
+        i2cget) options="-f -y -a" ;;
+        i2cset) options="-f -y -a -m -r" ;;
+        i2cdump) options="-f -y -a -r" ;;
+        i2cdetect) options="-y -a -r" ;;
     esac
     if [[ $cur == -* ]]; then
         _dravo_reply -W "$options --help" -- "$cur"

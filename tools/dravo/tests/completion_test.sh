@@ -47,6 +47,8 @@ check "--read-back|" dravo set --r
 check "--help|--mask|--read-back|--word|-m|-r|-w|" dravo set -
 check "--map|" dravo dump --m
 check "--echo|" dravo run --e
+check "i2cdetect|i2cdump|i2cget|i2cset|" dravo i2c
+check "--help|-a|-f|-m|-r|-y|" dravo i2cset -
 # Files for run, map and --map; folders for install.
 check "bench notes.txt|kit|regs.map|steps.dravo|" dravo run ""
 check "steps.dravo|" dravo -q run -k st

@@ -1,0 +1,371 @@
+// The i2c-tools commands as typed at a Linux bench: their output cell for
+// cell, what they send, their failures and their grammar errors.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tool_process.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+// Chip 0x48 holds "A", 0x00, 0xff, 0x07 in byte registers 0 to 3 and 0xbeef
+// in word register 0x10; the default target 0xa003 is there too.
+const char kImage[] =
+    "I2C target 0xa048 (hardware address 0xa0, device address 0x48): byte registers 0x0000 to "
+    "0x0003\n"
+    "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+    "0000: 41 00 ff 07\n"
+    "I2C target 0xa048 (hardware address 0xa0, device address 0x48): word registers 0x0010 to "
+    "0x0010\n"
+    "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+    "0010: beef\n"
+    "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0000 to "
+    "0x0000\n"
+    "0000: 00\n";
+
+std::string read48(int reg, const char* byte) {
+    char text[96];
+    std::snprintf(text, sizeof text, "VR_I2C_READ_BYTE value=0xa048 index=0x%04x read-back=1 -> %s",
+                  reg, byte);
+    return text;
+}
+
+// Word reads of chip 0x48, each led by its word setup, then the chosen
+// target named again.
+std::vector<std::string> wordReads(const std::vector<std::pair<int, const char*>>& reads) {
+    std::vector<std::string> exchanges;
+    for (const auto& read : reads) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "VR_I2C_READ_WORD value=0xa048 index=0x%04x read-back=2 -> ok [%s]",
+                      read.first, read.second);
+        exchanges.push_back("VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]");
+        exchanges.push_back(text);
+    }
+    exchanges.push_back("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []");
+    return exchanges;
+}
+
+const char kSetup48[] = "VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=0 -> ok []";
+// After a command on another chip, the tool's chosen target (0xa003) is
+// named again.
+const char kSetup03[] = "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []";
+
+struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::vector<std::string> exchanges;
+    // False for the long scans, whose requests other tests check.
+    bool exchangesChecked = true;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    for (const std::string& arg : c.args) *os << arg << ' ';
+}
+
+class I2cTools : public ::testing::TestWithParam<Case> {};
+
+TEST_P(I2cTools, PrintsWhatI2cToolsPrintsAndSendsItsRequests) {
+    ScratchDir dir;
+    const Case& c = GetParam();
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = runTool({args, {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}}, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.exchangesChecked) EXPECT_THAT(run.exchanges, ElementsAreArray(c.exchanges));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dravo, I2cTools,
+    ::testing::Values(
+        Case{{"i2cget", "-y", "1", "0x48", "0x00"}, "0x41\n", {read48(0, "ok [41]"), kSetup03}},
+        // Bundled flags, another bus number, a decimal chip, mode b given.
+        Case{{"i2cget", "-fy", "7", "72", "3", "b"}, "0x07\n", {read48(3, "ok [07]"), kSetup03}},
+        Case{{"i2cget", "-y", "-a", "0", "0x48", "0x10", "w"},
+             "0xbeef\n",
+             {"VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]",
+              "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [ef be]", kSetup03}},
+        // On the default chip nothing needs naming again afterwards.
+        Case{{"i2cget", "1", "0x03", "0"},
+             "0x00\n",
+             {"VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [00]"}},
+        // A byte write is led by a word setup naming the chip.
+        Case{{"i2cset", "-y", "1", "0x48", "0x10", "0x59"},
+             "",
+             {kSetup48, "VR_I2C_WRITE_BYTE value=0xa059 index=0x0010 read-back=1 -> ok [00]",
+              kSetup03}},
+        Case{{"i2cset", "-y", "-r", "1", "0x48", "0x10", "0x59", "b"},
+             "Value 0x59 written, readback matched\n",
+             {kSetup48, "VR_I2C_WRITE_BYTE value=0xa059 index=0x0010 read-back=1 -> ok [00]",
+              read48(0x10, "ok [59]"), kSetup03}},
+        // -m: only the MASK bits change; the read names the chip.
+        Case{{"i2cset", "-y", "-m", "0x0f", "-r", "1", "0x48", "0", "0x35"},
+             "Value 0x45 written, readback matched\n",
+             {read48(0, "ok [41]"),
+              "VR_I2C_WRITE_BYTE value=0xa045 index=0x0000 read-back=1 -> ok [00]",
+              read48(0, "ok [45]"), kSetup03}},
+        Case{{"i2cset", "-y", "1", "0x48", "0x20", "0x1234", "w"},
+             "",
+             {kSetup48, "VR_I2C_WRITE_WORD value=0x1234 index=0x0020 read-back=0 -> ok []",
+              kSetup03}},
+        Case{{"i2cset", "-y", "-r", "1", "0x48", "0x10", "0x1234", "w"},
+             "Value 0x1234 written, readback matched\n",
+             {kSetup48, "VR_I2C_WRITE_WORD value=0x1234 index=0x0010 read-back=0 -> ok []",
+              "VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]",
+              "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [34 12]", kSetup03}},
+        Case{{"i2cset", "-y", "1", "0x48", "0x20", "1", "2", "3", "i"},
+             "",
+             {kSetup48, "VR_I2C_WRITE_BYTE value=0xa001 index=0x0020 read-back=1 -> ok [00]",
+              "VR_I2C_WRITE_BYTE value=0xa002 index=0x0021 read-back=1 -> ok [00]",
+              "VR_I2C_WRITE_BYTE value=0xa003 index=0x0022 read-back=1 -> ok [00]", kSetup03}},
+        // i2cdump's rows keep its trailing blanks; the ASCII column shows
+        // '.' for 0x00 and 0xff and '?' for other unprintable bytes.
+        Case{{"i2cdump", "-y", "-r", "0-0x13", "1", "0x48", "b"},
+             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+             "00: 41 00 ff 07 00 00 00 00 00 00 00 00 00 00 00 00    A..?............\n"
+             "10: 00 00 00 00                                        ....            \n",
+             {},
+             false},
+        Case{{"i2cdump", "-fy", "-r", "0x0e-0x11", "1", "0x48", "w"},
+             "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+             "08:                               0000 0000 \n"
+             "10: beef 0000                               \n",
+             wordReads({{0x0e, "00 00"}, {0x0f, "00 00"}, {0x10, "ef be"}, {0x11, "00 00"}})},
+        // Beyond register 0xff the row labels have four digits.
+        Case{{"i2cdump", "-y", "-r", "0xfff-0x1000", "1", "0x03", "b"},
+             "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+             "0ff0:                                              00                   .\n"
+             "1000: 00                                                 .               \n",
+             {"VR_I2C_READ_BYTE value=0xa003 index=0x0fff read-back=1 -> ok [00]",
+              "VR_I2C_READ_BYTE value=0xa003 index=0x1000 read-back=1 -> ok [00]"}},
+        Case{{"i2cdetect", "-y", "1"},
+             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+             "00:                         -- -- -- -- -- -- -- -- \n"
+             "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+             "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+             "30: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+             "40: -- -- -- -- -- -- -- -- 48 -- -- -- -- -- -- -- \n"
+             "50: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+             "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+             "70: -- -- -- -- -- -- -- --                         \n",
+             {},
+             false},
+        Case{{"i2cdetect", "-y", "-r", "0", "0x02", "0x04"},
+             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+             "00:       -- 03 --                                  \n"
+             "10:                                                 \n"
+             "20:                                                 \n"
+             "30:                                                 \n"
+             "40:                                                 \n"
+             "50:                                                 \n"
+             "60:                                                 \n"
+             "70:                                                 \n",
+             {"VR_I2C_READ_BYTE value=0xa002 index=0x0000 read-back=1 -> failed (error 31)",
+              "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [00]",
+              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)",
+              kSetup03}}));
+
+// The dumps' exchanges are one byte (or word) read per register, in order.
+TEST(I2cDump, ReadsEachRegisterOnceInOrder) {
+    ScratchDir dir;
+    const ToolRun run = runTool({{"-q", "i2cdump", "-y", "1", "0x48"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.exchanges.size(), 257u);  // 256 reads, then the chosen target named again
+    for (int reg = 0; reg < 256; ++reg)
+        EXPECT_THAT(run.exchanges[reg], StartsWith(read48(reg, "").substr(0, 58)));
+    EXPECT_EQ(linesOf(run.out).size(), 17u);
+    // Without a mode, i2cdump says which access it chose.
+    EXPECT_EQ(run.err, "dravo i2cdump: note: No size specified (using byte-data access)\n");
+}
+
+TEST(I2cDetect, AllAddressesWithA) {
+    const ToolRun run = runTool({{"-q", "i2cdetect", "-y", "-a", "1"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[1], "00: -- -- -- 03 -- -- -- -- -- -- -- -- -- -- -- -- ");
+    EXPECT_EQ(lines[8], "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- ");
+    EXPECT_EQ(run.exchanges.size(), 0x80u + 1);
+}
+
+// Injected failures: XX cells and exit 1, a failed read prints no value, a
+// failed write names its register.
+TEST(I2cToolsFailure, EachCommandReportsTheFailedExchange) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    struct Failing {
+        std::vector<std::string> args;
+        std::string failExchange;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Failing> cases = {
+        {{"i2cget", "-y", "1", "0x48", "2"},
+         "1",
+         "",
+         "dravo i2cget: Dravo_ReadI2C failed reading byte register 0x0002 of I2C target 0xa048\n"},
+        {{"i2cset", "-y", "1", "0x48", "2", "0x10"},
+         "2",
+         "",
+         "dravo i2cset: Dravo_WriteI2C failed writing 0x10 to byte register 0x0002 of I2C target "
+         "0xa048\n"},
+        {{"i2cset", "-y", "1", "0x48", "2", "0x10"},
+         "1",
+         "",
+         "dravo i2cset: Dravo_WriteI2CWord failed naming I2C target 0xa048 (a word setup) before "
+         "the byte writes; nothing written\n"},
+        {{"i2cset", "-y", "-m", "1", "1", "0x48", "2", "0x10"},
+         "1",
+         "",
+         "dravo i2cset: Dravo_ReadI2C failed reading byte register 0x0002 of I2C target 0xa048 "
+         "to change its -m bits; not written\n"},
+        {{"i2cset", "-y", "-r", "1", "0x48", "2", "0x10"},
+         "3",
+         "",
+         "dravo i2cset: Dravo_ReadI2C failed reading back byte register 0x0002 of I2C target "
+         "0xa048 (it was written)\n"},
+        {{"i2cdump", "-y", "-r", "0-3", "1", "0x48", "b"},
+         "2,4",
+         "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+         "00: 41 XX ff XX                                        AX.X            \n",
+         "dravo i2cdump: Dravo_ReadI2C failed reading 2 of 4 byte registers of I2C target "
+         "0xa048: 0x0001, 0x0003\n"},
+        {{"i2cdump", "-y", "-r", "0x10-0x11", "1", "0x48", "w"},
+         "2",
+         "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+         "10: XXXX 0000                               \n",
+         "dravo i2cdump: Dravo_ReadI2CWord failed reading 1 of 2 word registers of I2C target "
+         "0xa048: 0x0010\n"},
+    };
+    for (const Failing& c : cases) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = runTool(
+            {args,
+             {{"BRELDRAVO_SIM_IMAGE", image}, {"BRELDRAVO_SIM_FAIL_EXCHANGE", c.failExchange}},
+             ""});
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << " " << c.failExchange;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.failExchange;
+        EXPECT_THAT(run.err, StartsWith(c.err + "hint: check that an I2C target answers at device "
+                                                "address 0x48"))
+            << c.args[0] << " " << c.failExchange;
+    }
+}
+
+// A chip that is not there: i2cget fails, i2cdetect shows --.
+TEST(I2cToolsFailure, AnAbsentChip) {
+    const ToolRun get = runTool({{"-q", "i2cget", "-y", "1", "0x50", "0"}, {}, ""});
+    EXPECT_EQ(get.exitCode, 1);
+    EXPECT_EQ(get.out, "");
+    EXPECT_THAT(get.err, StartsWith("dravo i2cget: Dravo_ReadI2C failed reading byte register "
+                                    "0x0000 of I2C target 0xa050\n"));
+}
+
+TEST(I2cToolsGrammar, MistakesAreUsageErrorsAndSendNothing) {
+    struct Wrong {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Wrong> cases = {
+        {{"i2cget", "-y"}, "missing I2CBUS"},
+        {{"i2cget", "-y", "1"}, "missing CHIP-ADDRESS"},
+        {{"i2cget", "-y", "1", "0x48"},
+         "missing DATA-ADDRESS: the board reads a register by its address (it has no "
+         "receive-byte read)"},
+        {{"i2cget", "-y", "x", "0x48", "0"}, "I2CBUS is not a number"},
+        {{"i2cget", "-y", "1", "0x100", "0"}, "CHIP-ADDRESS out of range: 0x100"},
+        {{"i2cget", "-y", "1", "0x48", "0x10000"}, "DATA-ADDRESS out of range: 0x10000"},
+        {{"i2cget", "-y", "1", "0x48", "0", "c"},
+         "invalid MODE 'c': the board has b (byte register), w (word register)"},
+        {{"i2cget", "-y", "1", "0x48", "0", "bp"}, "PEC (mode bp) is not available"},
+        {{"i2cget", "-y", "1", "0x48", "0", "b", "1"}, "unexpected argument '1'"},
+        {{"i2cget", "-x", "1", "0x48", "0"}, "unknown option -x"},
+        {{"i2cset", "-y", "1"}, "missing CHIP"},
+        {{"i2cset", "-y", "1", "0x48", "0x10"}, "missing VALUE"},
+        {{"i2cdump", "-y", "1", "256"}, "ADDRESS out of range: 256"},
+        {{"i2cset", "-y", "1", "0x48", "0x10", "0x100"}, "VALUE out of range: 0x100"},
+        {{"i2cset", "-y", "1", "0x48", "0x10", "0x10000", "w"}, "VALUE out of range: 0x10000"},
+        {{"i2cset", "-y", "-m", "0x100", "1", "0x48", "0x10", "1"}, "MASK out of range: 0x100"},
+        {{"i2cset", "-y", "-m"}, "missing the value of -m"},
+        {{"i2cset", "-y", "1", "0x48", "0x10", "1", "2"},
+         "several VALUEs are a block of byte registers: end the line with mode i"},
+        {{"i2cset", "-y", "-m", "1", "1", "0x48", "0x10", "1", "2", "i"},
+         "-m is for one register (mode b or w), not a block"},
+        {{"i2cset", "-y", "1", "0x48", "0xffff", "1", "2", "i"}, "2 values from DATA-ADDRESS"},
+        {{"i2cset", "-y", "1", "0x48", "0x10", "1", "s"}, "invalid MODE 's'"},
+        {{"i2cdump", "-y", "1"}, "missing ADDRESS"},
+        {{"i2cdump", "-y", "-r", "0x20", "1", "0x48"}, "invalid range '0x20'"},
+        {{"i2cdump", "-y", "-r", "0x20-0x10", "1", "0x48"}, "LAST out of range: 0x10"},
+        {{"i2cdump", "-y", "1", "0x48", "b", "1"}, "BANK is not available"},
+        {{"i2cdump", "-y", "1", "0x48", "s"}, "invalid MODE 's'"},
+        {{"i2cdetect", "-y"}, "missing I2CBUS"},
+        {{"i2cdetect", "-y", "-q", "1"}, "-q is not available: the board has no quick write"},
+        {{"i2cdetect", "-y", "1", "3"}, "missing LAST"},
+        {{"i2cdetect", "-y", "1", "0x10", "3"}, "LAST out of range: 3"},
+        {{"i2cdetect", "-F", "1"}, "unknown option -F"},
+    };
+    for (const Wrong& c : cases) {
+        const ToolRun run = runTool({c.args, {}, ""});
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_THAT(run.err, StartsWith("dravo " + c.args[0] + ": " + c.message)) << c.message;
+        EXPECT_THAT(run.err, HasSubstr("\nusage: dravo " + c.args[0] + " ")) << c.message;
+        EXPECT_TRUE(run.sentNothing()) << c.message;
+    }
+}
+
+// In a session the chip holds for its line only; the session's target is
+// named again before its next byte write, at every change of address.
+TEST(I2cToolsSession, ByteWritesAfterAChipLineNameTheSessionTarget) {
+    ScratchDir dir;
+    const ToolRun run = runTool({{"-q", "run"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 "set 0x10 0x11\n"
+                                 "i2cset -y 1 0x48 0x10 0x22\n"
+                                 "set 0x11 0x33\n"
+                                 "address 0x48\n"
+                                 "i2cget -y 1 0x03 0\n"
+                                 "set 0x12 0x44\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(
+        run.exchanges,
+        ElementsAre(kSetup03, "VR_I2C_WRITE_BYTE value=0xa011 index=0x0010 read-back=1 -> ok [00]",
+                    kSetup48, "VR_I2C_WRITE_BYTE value=0xa022 index=0x0010 read-back=1 -> ok [00]",
+                    kSetup03, "VR_I2C_WRITE_BYTE value=0xa033 index=0x0011 read-back=1 -> ok [00]",
+                    "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [00]", kSetup48,
+                    "VR_I2C_WRITE_BYTE value=0xa044 index=0x0012 read-back=1 -> ok [00]"));
+}
+
+TEST(I2cToolsJson, OneObjectPerCommand) {
+    ScratchDir dir;
+    const ToolRun run = runTool({{"--json", "-q", "i2cget", "-y", "1", "0x48", "0x10", "w"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    const nlohmann::json result = nlohmann::json::parse(lines.back());
+    EXPECT_EQ(result["command"], "i2cget");
+    EXPECT_EQ(result["ok"], true);
+    EXPECT_EQ(result["address_word"], 0xa048);
+    EXPECT_EQ(result["value"], 0xbeef);
+}
+
+TEST(I2cToolsHelp, SaysAnyBusMeansTheBoard) {
+    for (const char* command : {"i2cdetect", "i2cget", "i2cset", "i2cdump"}) {
+        const ToolRun run = runTool({{command, "--help"}, {}, ""});
+        EXPECT_EQ(run.exitCode, 0) << command;
+        EXPECT_THAT(run.out, HasSubstr("any I2CBUS number means the board")) << command;
+        EXPECT_TRUE(run.sentNothing()) << command;
+    }
+}
+
+}  // namespace
