@@ -41,6 +41,7 @@ std::vector<CommandSpec> mapCommands();
 // The i2c-tools commands, with i2c-tools' grammar (i2ctools.h).
 std::vector<CommandSpec> i2cGetSetCommands();
 std::vector<CommandSpec> i2cTableCommands();
+std::vector<CommandSpec> waitCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

@@ -92,7 +92,7 @@ const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
         for (auto group : {connectionCommands, i2cCommands, i2cGetSetCommands, i2cTableCommands,
-                           checkCommands, portCommands, bufferCommands, spiCommands,
+                           checkCommands, waitCommands, portCommands, bufferCommands, spiCommands,
                            installCommands, sessionCommands, mapCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());

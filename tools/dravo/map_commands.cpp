@@ -15,11 +15,17 @@ namespace {
 
 const char kNoMapHint[] = "give a register map with --map FILE or 'map FILE'";
 
-// Options that take the next word as their value: set's mask ("-m V", or a
-// bundle with m: "-rm V").
-bool takesValue(const std::string& option) {
+// set's mask, which takes the next word as its value: "-m V", or a bundle
+// with m: "-rm V".
+bool takesMask(const std::string& option) {
     return option == "-m" || option == "--mask" ||
            (isBundle(option) && option.find('m') != std::string::npos);
+}
+
+// Options that take the next word as their value: the mask and wait's
+// durations.
+bool takesValue(const std::string& option) {
+    return takesMask(option) || option == "--timeout" || option == "--interval";
 }
 
 // Where the REG argument is: the first word that is neither an option nor
@@ -47,7 +53,7 @@ bool hasOption(const std::vector<std::string>& args, const char* shortName, cons
 bool givesMask(const std::vector<std::string>& args) {
     for (const std::string& word : args) {
         if (word == "--") return false;
-        if (word.compare(0, 2, "-m") == 0 || word.compare(0, 6, "--mask") == 0 || takesValue(word))
+        if (word.compare(0, 2, "-m") == 0 || word.compare(0, 6, "--mask") == 0 || takesMask(word))
             return true;
     }
     return false;
@@ -129,7 +135,8 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         return dumpMap(map);
     }
     const bool setting = command == "set";
-    if (!setting && command != "get" && command != "expect" && command != "verify")
+    if (!setting && command != "get" && command != "expect" && command != "verify" &&
+        command != "wait")
         return std::nullopt;
 
     const size_t place = registerPlace(args);

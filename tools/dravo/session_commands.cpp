@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "command_table.h"
+#include "duration.h"
 #include "interrupt.h"
 #include "session.h"
 
@@ -33,25 +34,6 @@ Action parseHelp(Words& words) {
         ctx.out.text("help", text);
         return kSuccess;
     };
-}
-
-// "250ms", "2s", "1.5s": at most an hour.
-std::chrono::milliseconds parseDuration(const std::string& text) {
-    size_t digitsEnd = 0;
-    while (digitsEnd < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[digitsEnd])) || text[digitsEnd] == '.'))
-        ++digitsEnd;
-    const std::string number = text.substr(0, digitsEnd);
-    const std::string unit = text.substr(digitsEnd);
-    const bool wellFormed = !number.empty() && number.find('.') == number.rfind('.') &&
-                            number != "." && (unit == "ms" || unit == "s");
-    if (!wellFormed)
-        throw UsageError("DURATION is not a duration: '" + text +
-                         "' (a number and ms or s: 250ms, 2s)");
-    const double value = std::strtod(number.c_str(), nullptr) * (unit == "s" ? 1000.0 : 1.0);
-    if (value > 3600.0 * 1000.0)
-        throw UsageError("DURATION out of range: " + text + " (must be 0 to 3600s)");
-    return std::chrono::milliseconds(static_cast<long long>(value + 0.5));
 }
 
 Action parseSleep(Words& words) {

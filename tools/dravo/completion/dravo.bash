@@ -3,7 +3,7 @@
 # given with --map. Installed as share/bash-completion/completions/dravo;
 # or load it by hand: source dravo.bash
 
-_dravo_commands="open close address hwaddr get set dump expect verify detect i2cdetect i2cget i2cset i2cdump port buffer spi install run help sleep quit exit echo map"
+_dravo_commands="open close address hwaddr get set dump expect verify detect wait i2cdetect i2cget i2cset i2cdump port buffer spi install run help sleep quit exit echo map"
 _dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
 
 # The register names (and NAME.FIELD) of a map file: the first word of each
@@ -80,6 +80,7 @@ _dravo() {
         get|expect|verify) options="-w --word" ;;
         set) options="-w --word -m --mask -r --read-back" ;;
         dump) options="-w --word --map" ;;
+        wait) options="-w --word --timeout --interval" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
         i2cget) options="-f -y -a" ;;
@@ -95,13 +96,13 @@ _dravo() {
         run|map) _dravo_paths ;;
         install) _dravo_paths -d ;;
         help) _dravo_reply -W "$_dravo_commands" -- "$cur" ;;
-        get|set|expect|verify)
+        get|set|expect|verify|wait)
             # The register (the first word after the options) by name.
-            [ "$prev" = "-m" ] || [ "$prev" = "--mask" ] && return
+            case "$prev" in -m|--mask|--timeout|--interval) return ;; esac
             local j=$((command_at + 1))
             while [ "$j" -lt "$COMP_CWORD" ]; do
                 case "${COMP_WORDS[j]}" in
-                    -m|--mask) j=$((j + 2)) ;;
+                    -m|--mask|--timeout|--interval) j=$((j + 2)) ;;
                     -*) j=$((j + 1)) ;;
                     *) return ;;  # REG is given already
                 esac

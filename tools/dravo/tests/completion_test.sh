@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 mkdir kit
 touch steps.dravo "bench notes.txt"
-printf 'CTRL 0x07 byte\nCTRL.MODE 5:4   # mode\n\n# a comment\nCFG 0x02 word\n' >regs.map
+printf 'CTRL 0x07 byte\nCTRL.MODE 5:4   # mode\n\n# a comment\nCFG 0x02 word\nSTATUS 0x10 byte\n' >regs.map
 
 failures=0
 # check EXPECTED WORD...: completing the last word of "WORD..." offers
@@ -60,6 +60,9 @@ check "CTRL|CTRL.MODE|" dravo --map regs.map get CT
 check "CFG|" dravo --map=regs.map set -m 0x30 CF
 check "" dravo --map regs.map set CTRL ""
 check "" dravo get CT
+check "STATUS|" dravo --map regs.map wait --timeout 2s ST
+check "" dravo --map regs.map wait --timeout ""
+check "--interval|" dravo wait --i
 # help knows the commands.
 check "set|sleep|spi|" dravo help s
 

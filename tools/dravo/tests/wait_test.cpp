@@ -1,0 +1,111 @@
+// wait: polls one read at a time until the register matches, times out
+// naming the last value, and stops at Ctrl-C.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tool_process.h"
+
+using ::testing::Each;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+namespace {
+
+const char kRead10[] = "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [00]";
+
+TEST(Wait, AMatchAtOnceIsOneRead) {
+    const ToolRun run = runTool({{"-q", "wait", "0x10", "0x0f", "0xf0"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, MatchesRegex("register 0x0010: read 0x00 as expected under mask 0xf0 "
+                                      "after [0-9]+ ms \\(1 read\\)\n"));
+    EXPECT_THAT(run.exchanges, testing::ElementsAre(kRead10));
+}
+
+// Failed reads are polls that did not match: the target answers later.
+TEST(Wait, GoesOnAfterFailedReads) {
+    const ToolRun run = runTool({{"-q", "wait", "0x10", "0", "--interval", "1ms"},
+                                 {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1,2"}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("(3 reads)\n"));
+    ASSERT_THAT(run.exchanges, SizeIs(3));
+    EXPECT_EQ(run.exchanges[2], kRead10);
+}
+
+// Each poll is one read, never more often than the interval: 0, 20, 40
+// and 60 ms at most.
+TEST(Wait, TimesOutNamingTheLastValue) {
+    const ToolRun run =
+        runTool({{"-q", "wait", "0x10", "1", "--timeout", "60ms", "--interval=20ms"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, MatchesRegex("dravo wait: register 0x0010: timed out after [0-9]+ ms "
+                                      "\\([1-4] reads?\\) waiting for 0x01; last read 0x00\n"));
+    EXPECT_THAT(run.exchanges, Each(kRead10));
+    EXPECT_THAT(run.exchanges.size(), testing::AllOf(testing::Ge(1u), testing::Le(4u)));
+}
+
+TEST(Wait, ZeroTimeoutIsOneRead) {
+    const ToolRun run =
+        runTool({{"-q", "wait", "-w", "0x10", "0x1234", "--timeout", "0s"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("(1 read) waiting for 0x1234; last read 0x0000\n"));
+    EXPECT_THAT(run.exchanges, SizeIs(2));  // the word setup and the word read
+}
+
+TEST(Wait, ATimeoutAfterFailedReadsNamesTheFailure) {
+    const ToolRun run =
+        runTool({{"-q", "-a", "0x50", "wait", "0x10", "0", "--timeout", "0s"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, StartsWith("dravo wait: register 0x0010: timed out after "));
+    EXPECT_THAT(run.err, HasSubstr("waiting for 0x00; the last read failed: Dravo_ReadI2C failed "
+                                   "reading byte register 0x0010 of I2C target 0xa050\nhint: "));
+}
+
+TEST(Wait, CtrlCStopsIt) {
+    ToolInput input{{"-q", "wait", "0x10", "1", "--timeout", "60s"}, {}, ""};
+    input.interruptAfterMs = 200;
+    const ToolRun run = runTool(input);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_THAT(run.err, MatchesRegex("dravo wait: interrupted after [0-9]+ ms \\([0-9]+ reads\\); "
+                                      "last read 0x00\n"));
+    EXPECT_THAT(run.exchanges, Each(kRead10));
+}
+
+TEST(Wait, AFieldOfTheMapByName) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", "STATUS 0x10 byte\nSTATUS.READY 7\n");
+    const ToolRun ready = runTool({{"-q", "--map", map, "wait", "STATUS.READY", "0"}, {}, ""});
+    EXPECT_EQ(ready.exitCode, 0) << ready.err;
+    EXPECT_THAT(ready.out, StartsWith("register 0x0010: read 0x00 as expected under mask 0x80"));
+    // In a session, with the options before the name.
+    const ToolRun session = runTool(
+        {{"-q", "--map", map, "run"}, {}, "wait --timeout 0s STATUS.READY 1\necho not reached\n"});
+    EXPECT_EQ(session.exitCode, 1);
+    EXPECT_EQ(session.out, "");
+    EXPECT_THAT(session.err, HasSubstr("waiting for 0x80 under mask 0x80; last read 0x00"));
+}
+
+TEST(Wait, MistakesAreUsageErrors) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"wait", "0x10"}, "missing VALUE"},
+        {{"wait", "0x10", "0x100"}, "VALUE out of range: 0x100"},
+        {{"wait", "0x10", "1", "0x100"}, "MASK out of range: 0x100"},
+        {{"wait", "0x10", "1", "--timeout", "5"}, "--timeout is not a duration: '5'"},
+        {{"wait", "0x10", "1", "--timeout", "2h"}, "--timeout is not a duration: '2h'"},
+        {{"wait", "0x10", "1", "--interval", "3601s"}, "--interval out of range: 3601s"},
+        {{"wait", "0x10", "1", "--interval", "0ms"}, "--interval out of range: 0ms"},
+        {{"wait", "0x10", "1", "--timeout"}, "missing the value of --timeout"},
+        {{"wait", "0x10", "1", "2", "3"}, "unexpected argument '3'"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool({c.first, {}, ""});
+        EXPECT_EQ(run.exitCode, 2) << c.second;
+        EXPECT_THAT(run.err, StartsWith("dravo wait: " + c.second)) << c.second;
+        EXPECT_TRUE(run.sentNothing()) << c.second;
+    }
+}
+
+}  // namespace
