@@ -112,6 +112,12 @@ Action parseDetect(Words& words) {
     };
 }
 
+// verify REG VALUE is expect; verify --image FILE compares a saved image.
+Action parseVerify(Words& words) {
+    if (std::optional<Action> image = parseImageVerify(words)) return *image;
+    return parseExpect(words);
+}
+
 const char kExpectHelp[] =
     "Reads register REG of the I2C target and compares it with VALUE, in the bits\n"
     "set in MASK if given. A mismatch is a failure (exit 1) naming what was read;\n"
@@ -127,10 +133,10 @@ const char kExpectHelp[] =
 }  // namespace
 
 std::vector<CommandSpec> checkCommands() {
-    return {
+    std::vector<CommandSpec> commands = {
         {"expect", "expect [-w] REG VALUE [MASK]", "check that a register holds VALUE", kExpectHelp,
          parseExpect, kNeedsBoard},
-        {"verify", "verify [-w] REG VALUE [MASK]", "the same as expect", kExpectHelp, parseExpect,
+        {"verify", "verify [-w] REG VALUE [MASK]", "the same as expect", kExpectHelp, parseVerify,
          kNeedsBoard},
         {"detect", "detect [FIRST [LAST]]", "list the I2C targets that answer, as i2cdetect",
          "Reads register 0 of each device address FIRST to LAST (one byte read each)\n"
@@ -144,6 +150,11 @@ std::vector<CommandSpec> checkCommands() {
          "example: dravo detect\n",
          parseDetect, kNeedsBoard},
     };
+    // verify's second form, shown after its first; its words go the same way.
+    CommandSpec image = verifyImageCommand();
+    image.parse = parseVerify;
+    commands.insert(commands.begin() + 2, image);
+    return commands;
 }
 
 }  // namespace dravo

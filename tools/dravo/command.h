@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ std::vector<CommandSpec> mapCommands();
 std::vector<CommandSpec> i2cGetSetCommands();
 std::vector<CommandSpec> i2cTableCommands();
 std::vector<CommandSpec> waitCommands();
+// verify --image FILE (verify_command.cpp): nullopt without --image, where
+// verify is expect. The second synopsis of verify, for its help.
+std::optional<Action> parseImageVerify(Words& words);
+CommandSpec verifyImageCommand();
+// The arguments name an image (--image) before any "--".
+bool givesImage(const std::vector<std::string>& args);
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

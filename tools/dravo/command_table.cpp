@@ -134,7 +134,7 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
         Words arguments(name, std::move(given), where == Where::kSession, map);
         return withAction(parsed, name, command->parse(arguments), command->needsBoard);
     } catch (const UsageError& error) {
-        throw CommandError(name, error.what(), command->synopsis);
+        throw CommandError(name, error.what(), usageOf(name));  // verify has two forms
     }
 }
 

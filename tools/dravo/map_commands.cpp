@@ -135,6 +135,7 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         return dumpMap(map);
     }
     const bool setting = command == "set";
+    if (command == "verify" && givesImage(args)) return std::nullopt;
     if (!setting && command != "get" && command != "expect" && command != "verify" &&
         command != "wait")
         return std::nullopt;

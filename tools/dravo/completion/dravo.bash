@@ -77,7 +77,8 @@ _dravo() {
 
     local options=""
     case "$command" in
-        get|expect|verify) options="-w --word" ;;
+        get|expect) options="-w --word" ;;
+        verify) options="-w --word --image" ;;
         set) options="-w --word -m --mask -r --read-back" ;;
         dump) options="-w --word --map" ;;
         wait) options="-w --word --timeout --interval" ;;
@@ -92,6 +93,7 @@ _dravo() {
         _dravo_reply -W "$options --help" -- "$cur"
         return
     fi
+    [ "$prev" = "--image" ] && { _dravo_paths; return; }
     case "$command" in
         run|map) _dravo_paths ;;
         install) _dravo_paths -d ;;

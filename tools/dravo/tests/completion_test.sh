@@ -63,6 +63,8 @@ check "" dravo get CT
 check "STATUS|" dravo --map regs.map wait --timeout 2s ST
 check "" dravo --map regs.map wait --timeout ""
 check "--interval|" dravo wait --i
+check "--image|" dravo verify --im
+check "steps.dravo|" dravo verify --image st
 # help knows the commands.
 check "set|sleep|spi|" dravo help s
 

@@ -1,0 +1,213 @@
+// verify --image: the board against a saved register image, one read per
+// register, every difference listed; the image's mistakes and limits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tool_process.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+namespace {
+
+// The board: target 0xa048 with bytes 0 to 5 and words 0x10 to 0x12.
+const char kBoard[] =
+    "I2C target 0xa048 (hardware address 0xa0, device address 0x48): byte registers 0x0000 to "
+    "0x0005\n"
+    "0000: 41 00 ff 07 00 00\n"
+    "I2C target 0xa048 (hardware address 0xa0, device address 0x48): word registers 0x0010 to "
+    "0x0012\n"
+    "0010: beef 0000 1234\n";
+
+// Its saved image: cells that hold no value (XX, --, ----) are not compared.
+const char kImage[] =
+    "I2C target 0xa048 (hardware address 0xa0, device address 0x48): byte registers 0x0000 to "
+    "0x0005\n"
+    "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+    "0000: 41 00 ff 07 XX --                                  A...\n"
+    "I2C target 0xa048 (hardware address 0xa0, device address 0x48): word registers 0x0010 to "
+    "0x0012\n"
+    "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+    "0010: beef ---- 1234\n";
+
+std::string readByte(const char* target, int reg, const char* bytes) {
+    char text[100];
+    std::snprintf(text, sizeof text,
+                  "VR_I2C_READ_BYTE value=%s index=0x%04x read-back=1 -> ok [%s]", target, reg,
+                  bytes);
+    return text;
+}
+
+TEST(VerifyImage, AMatchingBoardIsOneReadPerRegister) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    const ToolRun run = runTool({{"-q", "verify", "--image", image},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("board", kBoard)}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "6 registers match the image " + image + "\n");
+    EXPECT_EQ(run.err, "");
+    const std::string setup = "VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]";
+    EXPECT_THAT(
+        run.exchanges,
+        ElementsAre(readByte("0xa048", 0, "41"), readByte("0xa048", 1, "00"),
+                    readByte("0xa048", 2, "ff"), readByte("0xa048", 3, "07"), setup,
+                    "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [ef be]", setup,
+                    "VR_I2C_READ_WORD value=0xa048 index=0x0012 read-back=2 -> ok [34 12]",
+                    // The chosen target named again.
+                    "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []"));
+}
+
+TEST(VerifyImage, ListsEveryDifference) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    const ToolRun run = runTool({{"-q", "run"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("board", kBoard)}},
+                                 "address 0x48\n"
+                                 "set 1 0x10\n"
+                                 "set -w 0x12 0x4321\n"
+                                 "address 3\n"
+                                 "verify --image " +
+                                     image + "\nset 0x20 1\n"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(
+        linesOf(run.out),
+        ElementsAre(StartsWith("I2C address word 0xa048"), StartsWith("I2C address word 0xa003"),
+                    "I2C target 0xa048 byte register 0x0001: board 0x10, image 0x00",
+                    "I2C target 0xa048 word register 0x0012: board 0x4321, image 0x1234"));
+    EXPECT_THAT(run.err, StartsWith("stdin:5: verify: 2 of 6 registers differ from the image " +
+                                    image + "\n"));
+}
+
+// A failed read is a difference, named; the rest is still compared.
+TEST(VerifyImage, AFailedReadIsADifference) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    const ToolRun run = runTool({{"-q", "verify", "--image", image, "0-3"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("board", kBoard)},
+                                  {"BRELDRAVO_SIM_FAIL_EXCHANGE", "2"}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out,
+              "I2C target 0xa048 byte register 0x0001: read failed (Dravo_ReadI2C), image 0x00\n");
+    EXPECT_THAT(run.err, StartsWith("dravo verify: 1 of 4 registers differ from the image " +
+                                    image + " (1 of them could not be read)\nhint: "));
+    EXPECT_THAT(run.exchanges, SizeIs(5));
+}
+
+// An i2cdump table names no target: its rows are the chosen target's.
+TEST(VerifyImage, AnI2cdumpTableIsTheChosenTargets) {
+    ScratchDir dir;
+    const std::string board = dir.write("board", kBoard);
+    const std::string table =
+        dir.write("table",
+                  "No size specified (using byte-data access)\n"
+                  "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+                  "00: 41 00 fe XX                                        A..X            \n");
+    const ToolRun run = runTool(
+        {{"-q", "-a", "0x48", "verify", "--image", table}, {{"BRELDRAVO_SIM_IMAGE", board}}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "I2C target 0xa048 byte register 0x0002: board 0xff, image 0xfe\n");
+    EXPECT_THAT(run.exchanges, SizeIs(3));
+}
+
+TEST(VerifyImage, JsonListsTheDifferences) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    const ToolRun run = runTool({{"--json", "-q", "verify", "--image=" + image, "0x12"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    const nlohmann::json result = nlohmann::json::parse(linesOf(run.out).back());
+    EXPECT_EQ(result["ok"], false);
+    EXPECT_EQ(result["compared"], 1);
+    ASSERT_THAT(result["differences"], SizeIs(1));
+    EXPECT_EQ(result["differences"][0]["address_word"], 0xa048);
+    EXPECT_EQ(result["differences"][0]["register"], 0x12);
+    EXPECT_EQ(result["differences"][0]["board"], nullptr);  // no such target without the image
+    EXPECT_EQ(result["differences"][0]["image"], 0x1234);
+}
+
+TEST(VerifyImage, SpiRowsAreNotCompared) {
+    ScratchDir dir;
+    const std::string image = dir.write("image",
+                                        "I2C target 0xa003 (hardware address 0xa0, device address "
+                                        "0x03): byte registers 0x0000 to 0x0000\n"
+                                        "0000: 00\n"
+                                        "SPI registers 0x000 to 0x001\n"
+                                        "0000: 00000001 --------\n");
+    const ToolRun run = runTool({{"-q", "verify", "--image", image}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1 register match the image " + image + "\n");
+    EXPECT_EQ(run.err,
+              "dravo verify: note: 1 SPI register of the image not compared (verify compares I2C "
+              "registers)\n");
+    EXPECT_THAT(run.exchanges, SizeIs(1));
+}
+
+TEST(VerifyImage, ImageMistakesAreUsageErrorsNamingFileAndLine) {
+    ScratchDir dir;
+    const std::string header = "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {header + "0000: 41 zz\n", ", line 2: a cell is not a hex number"},
+        {header + "0000:41 00\n", ", line 2: cells out of place"},
+        {"just words\n", ", line 1: no register in it"},
+        {header + std::string("0000: 41\0 00\n", 13), ", line 2: a NUL byte (not a text file)"},
+        {header + std::string(1024 * 1024 + 1, 'a') + "\n",
+         ", line 2: a line longer than 1 MiB (1,048,576 bytes)"},
+        {std::string(16 * 1024 * 1024 + 1, '\n'),
+         ", line 16777217: the image is larger than 16 MiB (16,777,216 bytes)"},
+    };
+    for (const auto& c : cases) {
+        const std::string image = dir.write("image", c.first);
+        const ToolRun run = runTool({{"-q", "verify", "--image", image}, {}, ""});
+        EXPECT_EQ(run.exitCode, 2) << c.second;
+        EXPECT_THAT(run.err, StartsWith("dravo verify: register image " + image + c.second))
+            << c.second;
+        EXPECT_TRUE(run.sentNothing()) << c.second;
+    }
+}
+
+TEST(VerifyImage, EndlessInputIsRefusedAsItArrives) {
+    const ToolRun zero = runTool({{"-q", "verify", "--image", "/dev/zero"}, {}, ""});
+    EXPECT_EQ(zero.exitCode, 2);
+    EXPECT_THAT(zero.err, StartsWith("dravo verify: register image /dev/zero, line 1: a NUL byte"));
+}
+
+TEST(VerifyImage, ArgumentMistakes) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"verify", "--image", dir.path() + "/none"},
+         "register image " + dir.path() +
+             "/none: cannot read it: No such file or "
+             "directory"},
+        {{"verify", "--image", dir.path()},
+         "register image " + dir.path() + ", line 1: cannot read it: Is a directory"},
+        {{"verify", "--image"}, "missing the value of --image"},
+        {{"verify", "--image", image, "0x20-0x30"},
+         "no I2C register of the image " + image + " is in RANGE 0x20-0x30"},
+        {{"verify", "--image", image, "0x20-0x10"}, "LAST out of range: 0x10"},
+        {{"verify", "--image", image, "1", "2"}, "unexpected argument '2'"},
+        {{"verify", "--image", image, "-w"}, "unknown option -w"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool({c.first, {}, ""});
+        EXPECT_EQ(run.exitCode, 2) << c.second;
+        EXPECT_THAT(run.err, StartsWith("dravo verify: " + c.second)) << c.second;
+        EXPECT_TRUE(run.sentNothing()) << c.second;
+    }
+}
+
+// Without --image, verify is still expect, register names included.
+TEST(VerifyImage, VerifyWithoutAnImageIsExpect) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", "CTRL 0x10 byte\n");
+    const ToolRun run = runTool({{"-q", "--map", map, "verify", "CTRL", "0"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "register 0x0010: read 0x00 as expected\n");
+}
+
+}  // namespace
