@@ -182,6 +182,7 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
     std::string text;
     unsigned number = 0;
     const std::string source = terminal ? "" : "stdin";
+    if (terminal) completeNamesFrom(&ctx.registerMap);
     for (;;) {
         clearInterrupt();
         const LineStatus status =

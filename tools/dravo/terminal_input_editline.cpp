@@ -1,5 +1,5 @@
 // Terminal input through libedit's readline interface: editing, Tab
-// completion of command names, and a history kept in ~/.dravo_history
+// completion (line_completion.h), and a history kept in ~/.dravo_history
 // (DRAVO_HISTORY names another file; an empty one keeps none).
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +9,9 @@
 
 #include <editline/readline.h>
 
-#include "command_table.h"
 #include "interrupt.h"
+#include "line_completion.h"
+#include "session.h"
 #include "terminal_input.h"
 
 namespace dravo {
@@ -25,40 +26,26 @@ std::string historyFile() {
     return home && *home ? std::string(home) + "/.dravo_history" : "";
 }
 
-// The command words that complete what was typed: the first word of each
-// command, and the second of a group's after its first.
-std::vector<std::string> completions(const std::string& before, const std::string& typed) {
-    std::vector<std::string> found;
-    for (const CommandSpec& command : commandTable()) {
-        const std::string name = command.name;
-        const size_t space = name.find(' ');
-        std::string word;
-        if (before.find_first_not_of(' ') == std::string::npos)
-            word = name.substr(0, space);
-        else if (space != std::string::npos && before == name.substr(0, space) + " ")
-            word = name.substr(space + 1);
-        else
-            continue;
-        if (word.compare(0, typed.size(), typed) == 0 && (found.empty() || found.back() != word))
-            found.push_back(word);
-    }
-    return found;
-}
-
+const MapSlot* completionMap = nullptr;
 std::vector<std::string> matches;
 
-char* nextMatch(const char* typed, int state) {
-    if (state == 0) {
-        const std::string line(rl_line_buffer, static_cast<size_t>(rl_point));
-        const std::string before = line.substr(0, line.size() - std::strlen(typed));
-        matches = completions(before, typed);
-    }
+char* nextMatch(const char*, int state) {
     if (static_cast<size_t>(state) >= matches.size()) return nullptr;
     return strdup(matches[static_cast<size_t>(state)].c_str());
 }
 
-char** completeCommand(const char* typed, int, int) {
-    rl_attempted_completion_over = 1;  // no file names
+char** completeLine(const char* typed, int start, int) {
+    rl_attempted_completion_over = 1;  // file names only where a file goes
+    std::vector<std::string> before;
+    try {
+        before = splitLine(std::string(rl_line_buffer, static_cast<size_t>(start)));
+    } catch (const UsageError&) {
+        return nullptr;  // inside an open quote
+    }
+    const RegisterMap* map = completionMap && *completionMap ? completionMap->get() : nullptr;
+    const Completion completion = completeWord(before, typed, map);
+    if (completion.files) return rl_completion_matches(typed, rl_filename_completion_function);
+    matches = completion.words;
     return rl_completion_matches(typed, nextMatch);
 }
 
@@ -68,7 +55,7 @@ void setUp() {
     done = true;
     rl_readline_name = "dravo";
     rl_catch_signals = 0;  // Ctrl-C is ours: it drops the line
-    rl_attempted_completion_function = completeCommand;
+    rl_attempted_completion_function = completeLine;
     rl_initialize();
     stifle_history(kHistoryLines);
     const std::string file = historyFile();
@@ -76,6 +63,8 @@ void setUp() {
 }
 
 }  // namespace
+
+void completeNamesFrom(const MapSlot* map) { completionMap = map; }
 
 LineStatus readTerminalLine(const char* prompt, std::string& line) {
     setUp();

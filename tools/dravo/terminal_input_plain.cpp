@@ -6,6 +6,8 @@
 
 namespace dravo {
 
+void completeNamesFrom(const MapSlot*) {}  // no completion without line editing
+
 LineStatus readTerminalLine(const char* prompt, std::string& line) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 // dravo at a terminal (a pseudo-terminal here): Ctrl-C drops the line being
 // typed or stops the running command and the session goes on; Tab completes
-// command names; the history is kept in a file between sessions.
+// command names, options, register names of the loaded map and file names;
+// the history is kept in a file between sessions.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,24 @@ TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
          at = trace.find("\nopen ", at + 1))
         ++opens;
     EXPECT_EQ(opens, 1u);
+}
+
+TEST(Terminal, TabCompletesOptionsRegisterNamesAndFileNames) {
+    ScratchDir dir;
+    dir.write("regs.map", "STATUS 0x10 byte\nSTATUS.READY 7\n");
+    Terminal t(dir.path() + "/history", dir.path() + "/trace");
+    ASSERT_TRUE(t.started());
+    t.waitFor("dravo> ");
+    t.type("map " + dir.path() + "/reg\t\n");  // the map's file name
+    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("regs.map"));
+    // The names come from the map the session loaded: "wait --timeout 0s
+    // STATUS.READY 0".
+    t.type("wait --time\t0s STATUS.R\t0\n");
+    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("read 0x00 as expected under mask 0x80"));
+    t.type("quit\n");
+    EXPECT_EQ(t.exitCode(), 0);
+    EXPECT_THAT(readFile(dir.path() + "/trace"),
+                HasSubstr("VR_I2C_READ_BYTE value=0xa003 index=0x0010"));
 }
 
 TEST(Terminal, TabCompletesCommandNamesAndTheHistoryOutlivesTheSession) {
