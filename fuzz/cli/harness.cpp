@@ -7,15 +7,19 @@
 // session on standard input stops at a refused line having sent only what
 // the lines before it sent; with --json every stdout line is one JSON
 // object. A sleep is cut short by a Ctrl-C (SIGINT) at its first pause,
-// which also drives the interrupt path; exit 130 is allowed only then.
+// which also drives the interrupt path; exit 130 is allowed only then. The
+// results of the i2c-tools commands, wait and verify --image keep their
+// formats.
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -228,11 +232,57 @@ bool namesSomeLine(const std::string& line) {
     return false;
 }
 
+bool allLinesMatch(const std::string& text, const std::regex& pattern) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) return false;
+        if (!std::regex_match(text.substr(start, end - start), pattern)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The text results of the i2c-tools commands, wait and verify --image keep
+// their formats: i2cget one value, i2cdump and i2cdetect their tables (a
+// success has no failed cell), wait and verify their result lines.
+void checkNewCommands(const std::vector<std::string>& args, const Outcome& o) {
+    dravo::GlobalOptions options;
+    try {
+        options = dravo::parseGlobalOptions(args);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (options.json || options.command.empty() || o.exitCode == 2) return;
+    const std::string& name = options.command[0];
+    bool kept = true;
+    if (name == "i2cget" && o.exitCode == 0) {
+        kept = std::regex_match(o.out, std::regex("0x([0-9a-f]{2}|[0-9a-f]{4})\n"));
+    } else if (name == "i2cget") {
+        kept = o.out.empty();
+    } else if (name == "i2cdump") {
+        kept = allLinesMatch(o.out, std::regex(" *0[ ,].*|([0-9a-f]{2}|[0-9a-f]{4}): [0-9a-fX ]*"
+                                               "( {3}[ -~]{16})?")) &&
+               (o.exitCode != 0 || o.out.find("XX") == std::string::npos);
+    } else if (name == "i2cdetect" && o.exitCode == 0) {
+        kept = allLinesMatch(o.out, std::regex(" +0  1 .*|[0-9a-f]0: (   |-- |[0-9a-f]{2} ){16}"));
+    } else if (name == "wait" && o.exitCode == 0) {
+        kept =
+            std::regex_match(o.out, std::regex("register 0x[0-9a-f]{4}: read 0x[0-9a-f]+ as "
+                                               "expected.* after [0-9]+ ms \\([0-9]+ reads?\\)\n"));
+    } else if (name == "verify" && o.exitCode == 0 &&
+               std::find(args.begin(), args.end(), "--image") != args.end()) {
+        kept = std::regex_match(o.out, std::regex("[0-9]+ registers? match the image .*\n"));
+    }
+    if (!kept) violation("the result of " + name + " is not in its format", describe(args, o));
+}
+
 void commandLine(const std::string& body, unsigned failing) {
     const std::vector<std::string> args = splitWords(body);
     const Outcome o = runDravo(args, "", failing);
     const bool json = dravo::printsJson(args);
     checkCommon(args, o, json);
+    if (!json) checkNewCommands(args, o);
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
     const std::string line = firstLine(o.err);
