@@ -171,13 +171,18 @@ std::string overviewText() {
         "In a session, -a and --hw may start a line: they hold for that line.\n"
         "\n"
         "Commands:\n";
+    // A synopsis longer than the column has its summary on the next line.
+    const size_t column = 36;
     size_t width = 0;
     for (const CommandSpec& command : commandTable())
-        width = std::max(width, std::strlen(command.synopsis));
+        if (std::strlen(command.synopsis) <= column)
+            width = std::max(width, std::strlen(command.synopsis));
     for (const CommandSpec& command : commandTable()) {
         const std::string synopsis = command.synopsis;
-        text += "  " + synopsis + std::string(width - synopsis.size() + 1, ' ') + command.summary +
-                "\n";
+        const std::string gap = synopsis.size() > width
+                                    ? "\n" + std::string(width + 3, ' ')
+                                    : std::string(width - synopsis.size() + 1, ' ');
+        text += "  " + synopsis + gap + command.summary + "\n";
     }
     text +=
         "\n"
