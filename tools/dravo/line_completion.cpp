@@ -139,7 +139,8 @@ Completion completeWord(const std::vector<std::string>& before, const std::strin
         completion.files = !positionalBefore;
         return completion;
     }
-    if (takesRegister(name) && !positionalBefore) {
+    const bool image = std::find(before.begin(), before.end(), "--image") != before.end();
+    if (takesRegister(name) && !positionalBefore && !image) {
         const bool valueOfOption =
             !before.empty() && before.size() > at && takesValue(before.back());
         if (!valueOfOption) completion.words = matching(mapNames(map), typed);
