@@ -49,9 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"get C", {"CTRL", "CTRL.MODE", "CTRL.EN", "CFG"}},
                       Case{"set -m 0x30 CT", {"CTRL", "CTRL.MODE", "CTRL.EN"}},
                       Case{"wait --timeout 2s ST", {"STATUS"}}, Case{"expect -w CF", {"CFG"}},
-                      Case{"set CTRL ", {}},  // a VALUE goes here
-                      Case{"set -m ", {}},    // the mask's value
-                      Case{"dump C", {}},     // dump takes numbers
+                      Case{"set CTRL ", {}},           // a VALUE goes here
+                      Case{"set -m ", {}},             // the mask's value
+                      Case{"dump C", {}},              // dump takes numbers
+                      Case{"verify --image f C", {}},  // a RANGE, not a register
                       // File names where a file goes.
                       Case{"run ", {}, true}, Case{"run -k st", {}, true}, Case{"map r", {}, true},
                       Case{"verify --image ", {}, true}, Case{"run demo.dravo ", {}, false}));
