@@ -173,14 +173,13 @@ std::vector<CommandSpec> i2cGetSetCommands() {
          parseI2cGet, kNeedsBoard},
         {"i2cset", "i2cset [-fyar] [-m MASK] I2CBUS CHIP DATA-ADDRESS VALUE... [MODE]",
          "write a register with i2cset's arguments",
-         "Writes VALUE to one register of chip CHIP as i2cset does; with mode\n"
-         "i, the VALUEs go to the byte registers from DATA-ADDRESS on. The arguments\n"
-         "are i2cset's: any I2CBUS number means the board (dravo drives one), and\n"
-         "CHIP (i2cset's chip-address) is dravo's device address behind the current\n"
-         "hardware address (for this command only). Never asks to confirm (-y, -f and -a are "
-         "accepted\n"
-         "and change nothing). Prints nothing unless -r. A byte write is led by a word\n"
-         "setup that names the chip, as for 'dravo set'.\n"
+         "Writes VALUE to one register of chip CHIP as i2cset does; with mode i, the\n"
+         "VALUEs go to the byte registers from DATA-ADDRESS on. The arguments are\n"
+         "i2cset's: any I2CBUS number means the board (dravo drives one), and CHIP\n"
+         "(i2cset's chip-address) is dravo's device address behind the current\n"
+         "hardware address (for this command only). Never asks to confirm (-y, -f and\n"
+         "-a are accepted and change nothing). Prints nothing unless -r. A byte write\n"
+         "is led by a word setup that names the chip, as for 'dravo set'.\n"
          "\n"
          "  -m MASK       read the register first and change only the bits set in MASK\n"
          "  -r            read the register back: \"Value 0x59 written, readback\n"
