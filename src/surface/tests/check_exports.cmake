@@ -1,21 +1,11 @@
-# Checks that the native library exports exactly the symbols behind the
-# export table of the DLL (the .def files: both must name the same symbols),
-# the constructor possibly both as C1 and as its base-object twin C2.
-#   cmake -DNM=<nm> -DLIBRARY=<libBrelDravo.so> "-DEXPORTS_DEFS=<win32 .def>;<win64 .def>"
-#         -P check_exports.cmake
+# Checks that the native library exports exactly the symbols of the export
+# table, the constructor possibly both as C1 and as its base-object twin C2.
+#   cmake -DNM=<nm> -DLIBRARY=<libBrelDravo.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ExportTable.cmake)
 
-set(expected)
-foreach(def IN LISTS EXPORTS_DEFS)
-  breldravo_read_export_table(${def} exports symbols)
-  if(NOT symbols)
-    message(FATAL_ERROR "no exports in ${def}")
-  elseif(expected AND NOT symbols STREQUAL expected)
-    message(FATAL_ERROR "${def} names other symbols than the first table:\n  ${symbols}\n  ${expected}")
-  endif()
-  set(expected ${symbols})
-endforeach()
+breldravo_read_export_table(${BRELDRAVO_EXPORT_TABLE} table)
+set(expected ${table_SYMBOLS})
 string(REPLACE "C1Ev" "C2Ev" base_constructor "${expected}")
 list(FILTER base_constructor INCLUDE REGEX "C2Ev$")
 set(allowed ${expected} ${base_constructor})

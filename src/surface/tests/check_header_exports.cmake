@@ -1,0 +1,66 @@
+# Checks that BrelDravo.h declares exactly the exports of the export table:
+# its C functions (the extern "C" part), and its C++ class members, free
+# functions and variables (the part before it), in the table's spelling.
+#   cmake -DHEADER=<BrelDravo.h> -P check_header_exports.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ExportTable.cmake)
+
+file(READ ${HEADER} header)
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" header "${header}")  # comments
+string(REPLACE ";" "@" header "${header}")  # a statement's end, kept out of CMake's lists
+string(FIND "${header}" "extern \"C\" {" c_start)
+if(c_start EQUAL -1)
+  message(FATAL_ERROR "${HEADER}: no extern \"C\" block")
+endif()
+string(SUBSTRING "${header}" 0 ${c_start} cxx_part)
+string(SUBSTRING "${header}" ${c_start} -1 c_part)
+
+set(declared)
+# C: BRELDRAVO_API <result> BRELDRAVO_CALL Name(
+string(REGEX MATCHALL "BRELDRAVO_API[^@(]* ([A-Za-z_][A-Za-z0-9_]*)\\(" found "${c_part}")
+foreach(match IN LISTS found)
+  string(REGEX REPLACE ".* ([A-Za-z0-9_]+)\\($" "\\1" name "${match}")
+  list(APPEND declared "${name}")
+endforeach()
+# C++ classes: their constructor and copy assignment.
+string(REGEX MATCHALL "class BRELDRAVO_API [A-Za-z0-9_]+ {[^}]*}" classes "${cxx_part}")
+foreach(class IN LISTS classes)
+  string(REGEX REPLACE "^class BRELDRAVO_API ([A-Za-z0-9_]+).*" "\\1" class_name "${class}")
+  if(class MATCHES "[ \n]${class_name}\\(\\)@")
+    list(APPEND declared "${class_name}::${class_name}()")
+  endif()
+  if(class MATCHES "${class_name}& operator=\\(const ${class_name}&\\)@")
+    list(APPEND declared "${class_name}::operator=(${class_name} const&)")
+  endif()
+endforeach()
+string(REGEX REPLACE "class BRELDRAVO_API [A-Za-z0-9_]+ {[^}]*}" "" cxx_part "${cxx_part}")
+# C++ free functions without arguments, and variables.
+string(REGEX MATCHALL "\nBRELDRAVO_API[^@(]* ([A-Za-z_][A-Za-z0-9_]*)\\(\\)@" found "${cxx_part}")
+foreach(match IN LISTS found)
+  string(REGEX REPLACE ".* ([A-Za-z0-9_]+)\\(\\)@$" "\\1()" name "${match}")
+  list(APPEND declared "${name}")
+endforeach()
+string(REGEX MATCHALL "\nextern BRELDRAVO_API [^@(]* ([A-Za-z_][A-Za-z0-9_]*)@" found "${cxx_part}")
+foreach(match IN LISTS found)
+  string(REGEX REPLACE ".* ([A-Za-z0-9_]+)@$" "\\1" name "${match}")
+  list(APPEND declared "${name}")
+endforeach()
+
+breldravo_read_export_table(${BRELDRAVO_EXPORT_TABLE} table)
+set(problems)
+foreach(name IN LISTS table_NAMES)
+  if(NOT name IN_LIST declared)
+    list(APPEND problems "in the table, not declared: ${name}")
+  endif()
+endforeach()
+foreach(name IN LISTS declared)
+  if(NOT name IN_LIST table_NAMES)
+    list(APPEND problems "declared, not in the table: ${name}")
+  endif()
+endforeach()
+if(problems)
+  string(REPLACE ";" "\n  " report "${problems}")
+  message(FATAL_ERROR "${HEADER} and the export table:\n  ${report}")
+endif()
+list(LENGTH declared count)
+message(STATUS "${count} declarations, all in the export table")
