@@ -5,7 +5,7 @@
 #  - the MinGW import library. The linker's own would give the C++ entries
 #    the decorated names, which a mingw-w64 host never asks for; this one
 #    gives them mingw-w64's names, each importing its decorated name, so a
-#    mingw-w64 host links all 23 through BrelDravo.h.
+#    mingw-w64 host links every export through BrelDravo.h.
 breldravo_export_def(${BRELDRAVO_EXPORT_TABLE} ${BRELDRAVO_WINDOWS_ARCH} HOST host_def)
 breldravo_write_if_different(${CMAKE_BINARY_DIR}/host/BrelDravo.def "${host_def}")
 
