@@ -14,6 +14,11 @@
 #     its export).
 #   breldravo_export_map(<table> <var>)
 #     sets <var> to the native library's version script.
+#   breldravo_compare_names(<var> REQUIRED <name>... FOUND <name>...
+#                           [ALLOWED <name>...] MISSING <text> EXTRA <text>)
+#     sets <var> to a problem a line: "<MISSING text>: <name>" for each
+#     required name not found, "<EXTRA text>: <name>" for each found name
+#     neither required nor allowed.
 #   breldravo_write_if_different(<file> <content>)
 #     writes a file only when its content changes, so nothing is relinked
 #     or rebuilt for nothing.
@@ -130,6 +135,22 @@ function(breldravo_export_map table var)
   endforeach()
   string(APPEND text "  local:\n    *;\n};\n")
   set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(breldravo_compare_names var)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MISSING;EXTRA" "REQUIRED;FOUND;ALLOWED")
+  set(problems "")
+  foreach(name IN LISTS arg_REQUIRED)
+    if(NOT name IN_LIST arg_FOUND)
+      string(APPEND problems "\n  ${arg_MISSING}: ${name}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS arg_FOUND)
+    if(NOT name IN_LIST arg_REQUIRED AND NOT name IN_LIST arg_ALLOWED)
+      string(APPEND problems "\n  ${arg_EXTRA}: ${name}")
+    endif()
+  endforeach()
+  set(${var} "${problems}" PARENT_SCOPE)
 endfunction()
 
 function(breldravo_write_if_different file content)
