@@ -16,6 +16,10 @@ if(WIN32)
 else()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Every test executable made from here on starts through run-test.sh,
+  # which puts BRELDRAVO_TEST_WRAPPER (Valgrind, in the memcheck test preset)
+  # in front of it.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-test.sh)
 endif()
 
 # The main of the suites that run on the simulated board: GoogleTest's own

@@ -4,7 +4,22 @@
 
 set(BRELDRAVO_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
   "GoogleTest sources (Debian's googletest package)")
-set(BRELDRAVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH
+# The Wine environment of scripts/wine.env: the prefix the trees share, and
+# the variables set (NAME=VALUE) and unset (-NAME).
+file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/wine.env wine_lines REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scripts/wine.env)
+set(wine_unset)
+set(wine_set)
+foreach(line IN LISTS wine_lines)
+  if(line MATCHES "^WINEPREFIX=(.+)$")
+    set(wine_prefix ${PROJECT_SOURCE_DIR}/${CMAKE_MATCH_1})
+  elseif(line MATCHES "^-(.+)$")
+    list(APPEND wine_unset --unset=${CMAKE_MATCH_1})
+  else()
+    list(APPEND wine_set "${line}")
+  endif()
+endforeach()
+set(BRELDRAVO_WINE_PREFIX ${wine_prefix} CACHE PATH
   "The Wine prefix the tests run in; builds may share one")
 
 # GoogleTest's objects need more sections than plain COFF allows.
@@ -31,12 +46,8 @@ add_library(GTest::gmock ALIAS BrelDravoGoogleTest)
 add_library(BrelDravoGoogleTestMain STATIC ${gtest_dir}/src/gtest_main.cc)
 target_link_libraries(BrelDravoGoogleTestMain PUBLIC BrelDravoGoogleTest)
 
-# Wine without a display, so a message box returns at once instead of
-# waiting for a click; no Mono or Gecko installer dialog; no menu entries
-# written to the home folder; no debug chatter.
-set(BRELDRAVO_WINE_ENV
-  --unset=DISPLAY --unset=WAYLAND_DISPLAY
-  WINEPREFIX=${BRELDRAVO_WINE_PREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=")
+# Wine in the environment of scripts/wine.env (why each variable: there).
+set(BRELDRAVO_WINE_ENV ${wine_unset} WINEPREFIX=${BRELDRAVO_WINE_PREFIX} ${wine_set})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${BRELDRAVO_WINE_ENV} wine)
 
 # The prefix is made once before any test starts (first runs in parallel

@@ -2,7 +2,7 @@
 # checks counted so that a script runs all of them and fails at the end.
 #   fail NAME...   reports a failed check
 #   pass NAME...   reports a passed one
-version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(bash "$root/scripts/version.sh")
 failures=0
 fail() {
   echo "FAILED $*"

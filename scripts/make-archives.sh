@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(bash scripts/version.sh)
 expected=$(grep -v '^#' packaging/windows/archive-listing.txt | sort)
 
 rm -f dist/BrelDravo-*-win*.zip dist/SHA256SUMS

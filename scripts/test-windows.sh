@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/build-dist.sh
 
-export WINEPREFIX="$PWD/build/wine-prefix"
+root=$PWD
+. scripts/wine-env.sh
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 for tree in win32-debug win32-release win64-debug win64-release; do

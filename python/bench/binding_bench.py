@@ -34,7 +34,7 @@ Call = Callable[[], object]
 
 def simulator_recording(on: bool) -> None:
     """sim::setRecording of the simulator the native library links."""
-    simulator = ctypes.CDLL("libBrelDravoSim.so")  # already loaded with the library
+    simulator = ctypes.CDLL("libBrelDravoSim.so.1")  # already loaded with the library
     set_recording = getattr(simulator, "_ZN3sim12setRecordingEb")
     set_recording.argtypes = [ctypes.c_bool]
     set_recording.restype = None

@@ -18,12 +18,7 @@
     extern "C" decltype(&::name) const slot##name __asm__("breldravo_simulated_" #name); \
     decltype(&::name) const slot##name = &sim##name
 
-BRELDRAVO_SIMULATED_IMPORT(SetupDiGetClassDevsA);
-BRELDRAVO_SIMULATED_IMPORT(SetupDiEnumDeviceInterfaces);
-BRELDRAVO_SIMULATED_IMPORT(SetupDiGetDeviceInterfaceDetailA);
-BRELDRAVO_SIMULATED_IMPORT(SetupDiDestroyDeviceInfoList);
-BRELDRAVO_SIMULATED_IMPORT(SetupCopyOEMInfA);
-BRELDRAVO_SIMULATED_IMPORT(CreateFileA);
-BRELDRAVO_SIMULATED_IMPORT(CloseHandle);
-BRELDRAVO_SIMULATED_IMPORT(DeviceIoControl);
-BRELDRAVO_SIMULATED_IMPORT(MessageBoxA);
+#define BRELDRAVO_SLOT(name, bytes, dll, result, parameters, arguments) \
+    BRELDRAVO_SIMULATED_IMPORT(name);
+BRELDRAVO_PLATFORM_CALLS(BRELDRAVO_SLOT, BRELDRAVO_SLOT)
+#undef BRELDRAVO_SLOT

@@ -13,16 +13,10 @@ const void* entry(Function* function) {
 
 const std::vector<ImportRedirect>& simulatorImports() {
     static const std::vector<ImportRedirect> imports = {
-        {"SETUPAPI.dll", "SetupDiGetClassDevsA", entry(&simSetupDiGetClassDevsA)},
-        {"SETUPAPI.dll", "SetupDiEnumDeviceInterfaces", entry(&simSetupDiEnumDeviceInterfaces)},
-        {"SETUPAPI.dll", "SetupDiGetDeviceInterfaceDetailA",
-         entry(&simSetupDiGetDeviceInterfaceDetailA)},
-        {"SETUPAPI.dll", "SetupDiDestroyDeviceInfoList", entry(&simSetupDiDestroyDeviceInfoList)},
-        {"SETUPAPI.dll", "SetupCopyOEMInfA", entry(&simSetupCopyOEMInfA)},
-        {"KERNEL32.dll", "CreateFileA", entry(&simCreateFileA)},
-        {"KERNEL32.dll", "CloseHandle", entry(&simCloseHandle)},
-        {"KERNEL32.dll", "DeviceIoControl", entry(&simDeviceIoControl)},
-        {"USER32.dll", "MessageBoxA", entry(&simMessageBoxA)},
+#define BRELDRAVO_REDIRECT_CALL(name, bytes, dll, result, parameters, arguments) \
+    {#dll ".dll", #name, entry(&sim##name)},
+        BRELDRAVO_PLATFORM_CALLS(BRELDRAVO_REDIRECT_CALL, BRELDRAVO_REDIRECT_CALL)
+#undef BRELDRAVO_REDIRECT_CALL
     };
     return imports;
 }

@@ -4,3 +4,5 @@
 #include <windows.h>
 #include <setupapi.h>
 #include <winioctl.h>
+
+#include "../platform_calls.h"

@@ -1,21 +1,11 @@
-# Checks that the native library exports exactly the symbols behind the
-# export table of the DLL (the .def files: both must name the same symbols),
-# the constructor possibly both as C1 and as its base-object twin C2.
-#   cmake -DNM=<nm> -DLIBRARY=<libBrelDravo.so> "-DEXPORTS_DEFS=<win32 .def>;<win64 .def>"
-#         -P check_exports.cmake
+# Checks that the native library exports exactly the symbols of the export
+# table, the constructor possibly both as C1 and as its base-object twin C2.
+#   cmake -DNM=<nm> -DLIBRARY=<libBrelDravo.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/ExportTable.cmake)
 
-set(expected)
-foreach(def IN LISTS EXPORTS_DEFS)
-  breldravo_read_export_table(${def} exports symbols)
-  if(NOT symbols)
-    message(FATAL_ERROR "no exports in ${def}")
-  elseif(expected AND NOT symbols STREQUAL expected)
-    message(FATAL_ERROR "${def} names other symbols than the first table:\n  ${symbols}\n  ${expected}")
-  endif()
-  set(expected ${symbols})
-endforeach()
+breldravo_read_export_table(${BRELDRAVO_EXPORT_TABLE} table)
+set(expected ${table_SYMBOLS})
 string(REPLACE "C1Ev" "C2Ev" base_constructor "${expected}")
 list(FILTER base_constructor INCLUDE REGEX "C2Ev$")
 set(allowed ${expected} ${base_constructor})
@@ -34,21 +24,10 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-set(problems)
-foreach(name IN LISTS expected)
-  if(NOT name IN_LIST exported)
-    list(APPEND problems "missing: ${name}")
-  endif()
-endforeach()
-foreach(name IN LISTS exported)
-  if(NOT name IN_LIST allowed)
-    list(APPEND problems "not ours to export: ${name}")
-  endif()
-endforeach()
-
+breldravo_compare_names(problems REQUIRED ${expected} FOUND ${exported} ALLOWED ${allowed}
+  MISSING "missing" EXTRA "not ours to export")
 if(problems)
-  string(REPLACE ";" "\n  " report "${problems}")
-  message(FATAL_ERROR "export list of ${LIBRARY}:\n  ${report}")
+  message(FATAL_ERROR "export list of ${LIBRARY}:${problems}")
 endif()
 list(LENGTH exported count)
 message(STATUS "${count} exported names, all expected")

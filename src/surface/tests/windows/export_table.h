@@ -7,12 +7,12 @@
 
 constexpr bool k64Bit = sizeof(void*) == 8;
 
-// Read from the .def file of this build's architecture (see CMakeLists.txt).
+// Read from the export table, this build's architecture (see CMakeLists.txt).
 inline const std::vector<std::string> kExportTable = {
 #include "export_table_names.inc"
 };
 // The C++ entries under the names the platform's own compiler gives them,
-// written here rather than read: a misspelt name in the .def file would
+// written here rather than read: a misspelt name in the export table would
 // otherwise be shipped and expected alike.
 inline const std::string kConstructorExport =
     k64Bit ? "??0CBrelDravo@@QEAA@XZ" : "??0CBrelDravo@@QAE@XZ";
