@@ -15,7 +15,7 @@ packages=(
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)
   clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
   # the Python package (python/): its tests, type checks and offline install
-  python3 python3-pytest mypy python3-venv python3-setuptools python3-pip
+  python3 python3-pytest mypy python3-venv python3-setuptools python3-pip python3-build python3-wheel
 )
 # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
 # Wine to test them, wine32 for the 32-bit ones. --native leaves them out.
