@@ -70,8 +70,10 @@ def _run_note(count: int, done: int = 0, failed_call: int = 0) -> str:
     earlier calls, and fewer than failed_call (all, if 0) of the failing call."""
     if count == 1:
         return ""
-    if not done and (not failed_call or failed_call == count):
+    if not failed_call or failed_call == count:
         return f" (fewer than {count} went through; the library does not say how many)"
+    if not done:
+        return f" (fewer than {failed_call} of {count} went through; the library does not say how many)"
     return (
         f" ({done} of {count} went through, and fewer than {failed_call} of the failing "
         "call's; the library does not say how many)"
@@ -209,6 +211,9 @@ class Board:
         lib = self._lib
         _operations += 1
         word = hardware << 8 | device
+        if _heard != word:
+            # This call makes the board hear of word's device, or of none.
+            _heard = None
         while True:
             begun = _operations
             if _applied != word:
