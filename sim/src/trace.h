@@ -11,8 +11,8 @@
 
 namespace sim {
 
-// Where the trace goes (BRELDRAVO_SIM_TRACE, read at start); empty: nowhere.
-// Takes effect until the first line opens the file.
+// Where the trace goes (BRELDRAVO_SIM_TRACE); empty: nowhere. Another path
+// closes the file written so far; the new one is opened at its first line.
 void setTraceFile(const std::string& path);
 void traceOpen(const char* path, bool opened, DWORD error);
 void traceClose(bool closed);
