@@ -190,6 +190,12 @@ const std::vector<DWORD>& enumeratedIndexes() { return state().enumeratedIndexes
 const std::vector<std::string>& callLog() { return state().callLog; }
 const std::vector<std::string>& misuses() { return state().misuses; }
 unsigned closeHandleCalls() { return state().closeHandleCalls; }
+size_t recordCount() {
+    const State& s = state();
+    return s.callLog.size() + s.exchanges.size() + s.classDevsCalls.size() +
+           s.createFileCalls.size() + s.messageBoxes.size() + s.copyOemInfCalls.size() +
+           s.enumeratedIndexes.size();
+}
 
 size_t openHandleCount() { return state().boardHandles.size(); }
 size_t liveDeviceInfoSetCount() { return state().sets.size(); }

@@ -39,6 +39,7 @@ struct Trace {
     std::string path;  // empty: no trace
     std::FILE* file = nullptr;
     bool opened = false;  // the file was opened, or could not be
+    std::string (*afterClose)() = nullptr;
 };
 
 Trace& trace() {
@@ -123,7 +124,12 @@ void traceOpen(const char* path, bool opened, DWORD error) {
                   static_cast<unsigned long>(error));
 }
 
-void traceClose(bool closed) { writeLine(closed ? "close -> ok" : "close -> failed (not open)"); }
+void setAfterCloseNote(std::string (*note)()) { trace().afterClose = note; }
+
+void traceClose(bool closed) {
+    writeLine(closed ? "close -> ok" : "close -> failed (not open)");
+    if (trace().afterClose) traceNote(trace().afterClose().c_str());
+}
 
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
                    DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,

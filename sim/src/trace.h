@@ -16,6 +16,9 @@ namespace sim {
 void setTraceFile(const std::string& path);
 void traceOpen(const char* path, bool opened, DWORD error);
 void traceClose(bool closed);
+// A note the trace adds after each close line, when set (the simulated DLL
+// reports there how many records it keeps).
+void setAfterCloseNote(std::string (*note)());
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
                    DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,
                    DWORD bytesReturned);
