@@ -28,6 +28,7 @@ extern "C" {
 
 HDEVINFO WINAPI simSetupDiGetClassDevsA(const GUID* ClassGuid, PCSTR Enumerator, HWND hwndParent,
                                         DWORD Flags) {
+    refreshSettings();  // a scan begins here
     State& s = state();
     logCall(s, "SetupDiGetClassDevsA");
     if (s.recording) {

@@ -8,6 +8,7 @@ extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSou
                                            PSTR DestinationInfFileName,
                                            DWORD DestinationInfFileNameSize, PDWORD RequiredSize,
                                            PSTR* DestinationInfFileNameComponent) {
+    sim::refreshSettings();  // an install begins here
     sim::State& s = sim::state();
     sim::logCall(s, "SetupCopyOEMInfA");
     if (s.recording)

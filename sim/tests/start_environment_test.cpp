@@ -11,9 +11,9 @@ namespace {
 
 std::map<std::string, std::string> environment;
 
-const char* lookup(const char* name) {
+std::string lookup(const char* name) {
     const auto found = environment.find(name);
-    return found == environment.end() ? nullptr : found->second.c_str();
+    return found == environment.end() ? "" : found->second;
 }
 
 class StartEnvironment : public SimulatorTest {

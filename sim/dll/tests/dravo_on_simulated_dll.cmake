@@ -65,13 +65,18 @@ elseif(CASE STREQUAL "probe_no_board")
   set(args)
   list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
   set(exit 1)
+elseif(CASE STREQUAL "probe_settings")
+  # Its own variables, set between the opens.
+  set(program settings_probe.exe)
+  set(args)
+  set(exit 0)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt
+file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt ${here}/probe-image.txt
           ${here}/../../../tools/dravo/example-image.txt DESTINATION ${WORK})
 
 execute_process(

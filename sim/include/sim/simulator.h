@@ -259,6 +259,9 @@ const std::vector<std::string>& callLog();
 // handle, ...), described; empty when the library used the platform right.
 const std::vector<std::string>& misuses();
 unsigned closeHandleCalls();
+// Entries in the call log and the records above together: 0 while
+// recording is off.
+size_t recordCount();
 
 // ---- Leaks -----------------------------------------------------------------
 
