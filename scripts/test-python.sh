@@ -14,5 +14,5 @@ export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
 
 cd python
 "$python" -m pytest -q -p no:cacheprovider
-"$python" -m mypy --strict --no-incremental breldravo tests examples bench
+"$python" -m mypy --strict --no-incremental breldravo tests examples bench tools
 "$python" bench/binding_bench.py --brief >/dev/null

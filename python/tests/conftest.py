@@ -152,3 +152,6 @@ def check_ran(run: Run) -> Run:
     """run, after asserting that its process ended well."""
     assert run.returncode == 0, run.stderr
     return run
+
+# The package's own pytest plugin (installed, it comes through its entry point).
+pytest_plugins = ["breldravo.testing"]
