@@ -13,6 +13,7 @@ import subprocess
 import sys
 import textwrap
 from dataclasses import dataclass, field
+from importlib.metadata import entry_points
 from pathlib import Path
 from typing import Any, Callable, Optional, Sequence
 
@@ -153,5 +154,7 @@ def check_ran(run: Run) -> Run:
     assert run.returncode == 0, run.stderr
     return run
 
-# The package's own pytest plugin (installed, it comes through its entry point).
-pytest_plugins = ["breldravo.testing"]
+# The package's own pytest plugin, unless its entry point brought it already
+# (an installed package, or the metadata a wheel build leaves in python/).
+if not any(point.name == "breldravo" for point in entry_points(group="pytest11")):
+    pytest_plugins = ["breldravo.testing"]
