@@ -87,3 +87,30 @@ def check_installed(tmp_path: Path, venv: Path) -> None:
     )
     assert example.returncode == 0, example.stderr
     assert example.stdout.splitlines() == readme_example_output()
+
+
+def test_the_installed_plugin_gives_pytest_the_simulated_board(tmp_path: Path) -> None:
+    # Debian's Python with its pytest; the fixture comes through the entry point alone.
+    wheel = build_wheel(tmp_path)
+    venv = tmp_path / "lab"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
+    subprocess.run(
+        [str(venv / "bin" / "python"), "-m", "pip", "install", "--quiet", "--no-index", str(wheel)],
+        check=True, capture_output=True,
+    )
+    tests = tmp_path / "lab-tests"
+    tests.mkdir()
+    shutil.copy(PACKAGE_ROOT / "examples" / "test_lab_chip.py", tests)
+    env = {key: value for key, value in os.environ.items() if not key.startswith("BRELDRAVO_")}
+    env.pop("PYTHONPATH", None)
+    env["BRELDRAVO_LIBRARY"] = str(library_path())
+    done = subprocess.run(
+        [str(venv / "bin" / "python"), "-m", "pytest", "-p", "no:cacheprovider", "-q", "-rA", "."],
+        env=env, cwd=tests, capture_output=True, text=True, timeout=120,
+    )
+    assert done.returncode == 0, done.stdout + done.stderr
+    passed = [line for line in done.stdout.splitlines() if line.startswith("PASSED")]
+    assert passed == [
+        "PASSED test_lab_chip.py::test_enable_output_keeps_the_other_bits",
+        "PASSED test_lab_chip.py::test_enable_output_reports_a_dead_bus",
+    ]
