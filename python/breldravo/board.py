@@ -221,9 +221,10 @@ class Board:
                 lib.Dravo_SetI2CDeviceAddress(hardware, device)
             if name_target and _heard != word:
                 _heard = None
-                if lib.Dravo_WriteI2CWord(0, 0, None):
-                    if log.isEnabledFor(_DEBUG):
-                        _log_call("Dravo_WriteI2CWord", "0, 0 (names the target)", "failed")
+                failed = lib.Dravo_WriteI2CWord(0, 0, None)
+                if log.isEnabledFor(_DEBUG):
+                    _log_call("Dravo_WriteI2CWord", f"0x0000, [] (names 0x{word:04x})", "failed" if failed else "ok")
+                if failed:
                     raise TargetNotAnsweringError(
                         f"Dravo_WriteI2CWord failed naming I2C target 0x{word:04x} "
                         "(a word setup) before the byte writes; nothing written; check that a "

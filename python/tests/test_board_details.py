@@ -35,6 +35,7 @@ def test_each_call_is_logged_at_debug(simulated_board: SimulatedBoard, caplog: p
         with pytest.raises(Exception):
             board.target(0x77).read(0)
     assert [record.getMessage() for record in caplog.records] == [
+        "Dravo_WriteI2CWord(0x0000, [] (names 0xa003)) -> ok",
         "Dravo_WriteI2C(0x0010, 0102) -> ok",
         "Dravo_ReadI2C(0x0010, 2) -> 0102",
         "Dravo_WritePort(0x0020, 0x5a) -> ok",

@@ -48,7 +48,9 @@ def test_long_runs_are_several_calls_with_the_exchanges_of_one(run_board: RunBoa
     )
     names = ["Dravo_ReadI2C", "Dravo_WriteI2C", "Dravo_ReadI2CWord", "Dravo_WriteI2CWord",
              "Dravo_Read_Word_FromBuffer"]
-    assert [value[1] for value in run.values] == [[name] * 3 for name in names] + [["Dravo_ReadI2C"]]
+    made = [[name] * 3 for name in names] + [["Dravo_ReadI2C"]]
+    made[1].insert(0, "Dravo_WriteI2CWord")  # the word setup that names the target
+    assert [value[1] for value in run.values] == made
     sent = codes_and_indexes(run.exchanges)
     reads, rest = sent[:COUNT], sent[COUNT:]
     assert reads == [("VR_I2C_READ_BYTE", i) for i in range(COUNT)]
