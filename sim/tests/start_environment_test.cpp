@@ -65,6 +65,15 @@ TEST_F(StartEnvironment, AbsentBoardHasNoInterface) {
     EXPECT_FALSE(boardPresent());
 }
 
+#ifndef _WIN32
+TEST_F(StartEnvironment, AnEndlessImageIsRefusedAtItsFirstByte) {
+    EXPECT_EQ(start({{"BRELDRAVO_SIM_IMAGE", "/dev/zero"}}),
+              std::vector<std::string>{
+                  "BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: a NUL byte (not a text file)"});
+    EXPECT_FALSE(boardPresent());
+}
+#endif
+
 struct Malformed {
     const char* name;
     const char* variable;
