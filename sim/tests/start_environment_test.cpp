@@ -56,7 +56,7 @@ TEST_F(StartEnvironment, WellFormedSettingsTakeEffect) {
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_TRUE(faults.at(3).fail);
     EXPECT_TRUE(faults.at(17).fail);
-    EXPECT_EQ(sim::state().placedInfs, (std::set<std::string>{"C:\\a.inf", "C:\\b.inf"}));
+    EXPECT_EQ(sim::state().placedInfs, (sim::InfPaths{"C:\\a.inf", "C:\\b.inf"}));
     EXPECT_EQ(sim::i2cByte(0xA003, 0), 0x5A);
 }
 
