@@ -54,7 +54,7 @@ struct State {
     bool recording = false;  // true: call log and records kept (setRecording)
     std::vector<ClassEntry> classes;
     DWORD getClassDevsError = 0;
-    std::set<std::string> placedInfs;
+    InfPaths placedInfs;
     DWORD copyOemInfError = 0;
     std::map<unsigned, ExchangeFault> exchangeFaults;  // by exchange number, 1-based
 

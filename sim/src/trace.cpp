@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/protocol.h"
+#include "sim/simulator.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -122,6 +123,11 @@ void traceOpen(const char* path, bool opened, DWORD error) {
     else
         writeLine("open %s -> failed (error %lu)", path ? path : "(null)",
                   static_cast<unsigned long>(error));
+}
+
+void traceEmptyScan(const GUID& interfaceClass, DWORD error) {
+    writeLine("scan %s -> no board interface present (error %lu)", guidText(interfaceClass).c_str(),
+              static_cast<unsigned long>(error));
 }
 
 void setAfterCloseNote(std::string (*note)()) { trace().afterClose = note; }

@@ -15,6 +15,9 @@ namespace sim {
 // closes the file written so far; the new one is opened at its first line.
 void setTraceFile(const std::string& path);
 void traceOpen(const char* path, bool opened, DWORD error);
+// A scan of the class that found no board interface: the failed open of an
+// absent board.
+void traceEmptyScan(const GUID& interfaceClass, DWORD error);
 void traceClose(bool closed);
 // A note the trace adds after each close line, when set (the simulated DLL
 // reports there how many records it keeps).
