@@ -14,6 +14,7 @@ The marker's keywords set the board up (all optional):
     registers      {register: byte} of the target (byte registers)
     word_registers {register: word} of the target (16-bit registers)
     target         the address word those registers belong to (0xa003)
+    spi_registers  {register: 32-bit value} of the SPI registers
     image          a register image file, as `dravo dump` writes one
     fail_exchange  an exchange number, or several, that fail (from 1)
     absent         True: no board is present (board.open() raises NoBoardError)
@@ -80,8 +81,11 @@ def parse_exchange(line: str) -> Optional[Exchange]:
                     int(named["read-back"]), ok, delivered, error)
 
 
-def image_text(target: int, registers: Mapping[int, int], word_registers: Mapping[int, int]) -> str:
-    """A register image that sets the given registers of target."""
+def image_text(
+    target: int, registers: Mapping[int, int], word_registers: Mapping[int, int],
+    spi_registers: Mapping[int, int],
+) -> str:
+    """A register image that sets the given registers of target, and SPI registers."""
     hardware, device = target >> 8, target & 0xFF
     name = f"I2C target 0x{target:04x} (hardware address 0x{hardware:02x}, device address 0x{device:02x})"
     lines = []
@@ -93,6 +97,12 @@ def image_text(target: int, registers: Mapping[int, int], word_registers: Mappin
             if not (0 <= register <= 0xFFFF and 0 <= value < 1 << (4 * width)):
                 raise ValueError(f"{kind} register 0x{register:x} := 0x{value:x} is out of range")
             lines.append(f"{register:04x}: {value:0{width}x}")
+    if spi_registers:
+        lines.append("SPI registers")
+        for register, value in sorted(spi_registers.items()):
+            if not (0 <= register <= 0xFFF and 0 <= value <= 0xFFFFFFFF):
+                raise ValueError(f"SPI register 0x{register:x} := 0x{value:x} is out of range")
+            lines.append(f"{register:04x}: {value:08x}")
     return "\n".join(lines) + "\n"
 
 
@@ -137,7 +147,7 @@ def pytest_configure(config: pytest.Config) -> None:
     """Declares the simulated_board marker."""
     config.addinivalue_line(
         "markers",
-        "simulated_board(registers=None, word_registers=None, target=0xa003, image=None, "
+        "simulated_board(registers=None, word_registers=None, spi_registers=None, target=0xa003, image=None, "
         "fail_exchange=None, absent=False): how the test's simulated board is set up",
     )
 
@@ -149,7 +159,9 @@ def simulated_board(
     """A fresh simulated board for this test, set up by its simulated_board marker."""
     marker = request.node.get_closest_marker("simulated_board")
     options: dict[str, Any] = dict(marker.kwargs) if marker else {}
-    unknown = set(options) - {"registers", "word_registers", "target", "image", "fail_exchange", "absent"}
+    unknown = set(options) - {
+        "registers", "word_registers", "spi_registers", "target", "image", "fail_exchange", "absent",
+    }
     if unknown:
         raise TypeError(f"simulated_board marker: unknown keywords {sorted(unknown)}")
     if sys.platform == "win32" and not os.environ.get("BRELDRAVO_LIBRARY"):
@@ -163,9 +175,9 @@ def simulated_board(
     images = []
     if options.get("image") is not None:
         images.append(Path(options["image"]).read_text())
-    if options.get("registers") or options.get("word_registers"):
+    if options.get("registers") or options.get("word_registers") or options.get("spi_registers"):
         images.append(image_text(options.get("target", 0xA003), options.get("registers") or {},
-                                 options.get("word_registers") or {}))
+                                 options.get("word_registers") or {}, options.get("spi_registers") or {}))
     if images:
         image = tmp_path / "breldravo-simulator-image.txt"
         image.write_text("".join(images))

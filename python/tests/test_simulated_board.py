@@ -92,3 +92,13 @@ def test_trace_lines_parse_into_exchanges(tmp_path: Path) -> None:
     ]
     for line, expected in cases:
         assert parse_exchange(line) == expected, line
+
+
+SPI = {0x001: 0x00000001, 0x002: 0x80000000, 0x003: 0xFFFFFFFF, 0xFFF: 0xDEADBEEF, 0x010: 0x7FFFFFFF}
+
+
+@pytest.mark.simulated_board(spi_registers=SPI)
+def test_spi_reads_give_all_32_bits(simulated_board: SimulatedBoard) -> None:
+    board = simulated_board.board
+    assert {register: board.spi_read(register) for register in SPI} == SPI
+    assert board.spi_read(0x004) == 0
