@@ -22,6 +22,8 @@ cd python
 # The wheels, offline, with Debian's build and setuptools.
 "$python" -m build --no-isolation --wheel --outdir ../dist . >/dev/null 2>&1 ||
   "$python" -m build --no-isolation --wheel --outdir ../dist .
+# The build's metadata would register the package's pytest plugin in this tree.
+rm -rf breldravo.egg-info
 if [ -f ../dist/win32/release/simulated/BrelDravo.dll ] && [ -f ../dist/win64/release/simulated/BrelDravo.dll ]; then
   "$python" tools/windows_wheels.py ../dist ../dist/breldravo-1.0.0-py3-none-any.whl >/dev/null
 fi
