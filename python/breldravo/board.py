@@ -7,10 +7,9 @@ import ctypes
 import logging
 import os
 import threading
-import time
 import warnings
 from types import TracebackType
-from typing import TYPE_CHECKING, Callable, Optional, Type
+from typing import TYPE_CHECKING, Optional, Type
 
 from . import _checks, _last_error
 from ._checks import SPACE, ByteData, PathText, WordData
@@ -623,7 +622,6 @@ class Board:
             ) from interrupt
 
     def _move(self, call: str, doing: str, reg: int, count: int) -> None:
-        global _heard
         reg = _checks.in_range("reg", reg, 0, 0xFF)
         count = _checks.in_range("count", count, 1, 256, hexadecimal=False)
         with _calls:
