@@ -1,8 +1,9 @@
 """Runs snippets against the simulated board, each in a Python process of its own.
 
-The simulator reads its settings (register image, absent board, failing
-exchanges, placed INFs, trace file) from the environment once, when the
-library loads; so every differently steered case needs a fresh process.
+A process of its own holds what a case does to its process (signals, its
+stdout, worker processes, the library it loads) and lets it set the
+simulator's BRELDRAVO_SIM_* settings before the library loads; tests that
+need none of that take the simulated_board fixture of breldravo.testing.
 """
 
 from __future__ import annotations
