@@ -15,7 +15,7 @@ packages=(
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)
   clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
   # the Python package (python/): its tests, type checks and offline install
-  python3 python3-pytest mypy python3-venv python3-setuptools python3-pip
+  python3 python3-pytest mypy python3-venv python3-setuptools python3-pip python3-build python3-wheel
   # the picture in docs/architecture.md, rendered again by its test
   graphviz
 )

@@ -15,6 +15,7 @@ exchange. Prints a Markdown table; figures, not pass/fail.
 from __future__ import annotations
 
 import argparse
+import logging
 import array
 import ctypes
 import os
@@ -97,6 +98,28 @@ def cases(board: Board, items: int) -> list[tuple[str, Call, Call]]:
     ]
 
 
+def logging_costs(board: Board, seconds: float, repetitions: int) -> None:
+    """What the "breldravo" logger costs a one-item read: its check alone when
+    DEBUG is off (the default), and a record per call when on."""
+    logger = logging.getLogger("breldravo")
+    check = logger.isEnabledFor
+    off_ns, _ = per_call_ns(lambda: check(logging.DEBUG), lambda: None, seconds, repetitions)
+    handler = logging.NullHandler()
+    logger.addHandler(handler)
+    logger.setLevel(logging.DEBUG)
+    try:
+        on_ns, _ = per_call_ns(lambda: board.read(0, 1), lambda: None, seconds, repetitions)
+    finally:
+        logger.removeHandler(handler)
+        logger.setLevel(logging.NOTSET)
+    plain_ns, _ = per_call_ns(lambda: board.read(0, 1), lambda: None, seconds, repetitions)
+    print("| logging | ns per call |")
+    print("|---|---:|")
+    print(f"| off (the default): the isEnabledFor check | {off_ns:.1f} |")
+    print(f"| read(0, 1), logging off | {plain_ns:.1f} |")
+    print(f"| read(0, 1), DEBUG on (NullHandler) | {on_ns:.1f} |")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--brief", action="store_true", help="a quick run: few items, short times")
@@ -121,6 +144,8 @@ def main() -> int:
                 extra = binding_ns - direct_ns
                 print(f"| {name} | {items} | {binding_ns:.1f} | {direct_ns:.1f} | {extra:.1f} "
                       f"| {100 * extra / USB_EXCHANGE_NS:.4f}% |")
+        print()
+        logging_costs(board, seconds, repetitions)
         simulator_recording(True)
     return 0
 

@@ -13,6 +13,8 @@ SPACE = 0x10000
 # The longest INF path the installs take (BRELDRAVO_MAX_PATH).
 MAX_PATH = 511
 
+# The run arguments. WordData admits bytes as far as the type system goes;
+# word_data refuses them (and bytearray, memoryview) when called.
 ByteData = Union[bytes, bytearray, memoryview, Sequence[int]]
 WordData = Sequence[int]
 PathText = Union[str, "os.PathLike[str]"]
@@ -95,6 +97,12 @@ def _first_bad_item(name: str, items: Iterable[object], high: int) -> Exception:
 def byte_data(name: str, data: object, first: int, first_name: str) -> bytes:
     """data (bytes, bytearray, memoryview or a sequence of ints 0 to 0xff) as bytes,
     1 to 0x10000 - first of them. A sequence's length is checked before it is read."""
+    if isinstance(data, memoryview) and data.format not in ("B", "b", "c"):
+        raise TypeError(
+            f"{name} must be a memoryview of bytes (format 'B'), not of items of format "
+            f"'{data.format}' ({data.itemsize} bytes each); write their values as words "
+            "(write_words) or cast the view to 'B'"
+        )
     if isinstance(data, (bytes, bytearray, memoryview)):
         size = data.nbytes if isinstance(data, memoryview) else len(data)
         run_length(name, size, first, first_name, "bytes")

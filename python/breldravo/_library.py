@@ -77,10 +77,54 @@ def python_bits() -> int:
     return struct.calcsize("P") * 8
 
 
+# The ELF machine field of the common architectures.
+_ELF_MACHINES = {
+    3: "x86", 8: "MIPS", 20: "PowerPC", 21: "PowerPC 64", 22: "s390", 40: "ARM",
+    62: "x86-64", 183: "ARM64 (aarch64)", 243: "RISC-V", 258: "LoongArch",
+}
+
+
+def elf_build(path: str) -> Optional[tuple[int, int, str]]:
+    """(bits, machine number, machine name) of an ELF file; None if not one."""
+    try:
+        with open(path, "rb") as file:
+            header = file.read(20)
+    except OSError:
+        return None
+    if len(header) < 20 or header[:4] != b"\x7fELF" or header[4] not in (1, 2) or header[5] not in (1, 2):
+        return None
+    bits = 32 if header[4] == 1 else 64
+    (machine,) = struct.unpack_from("<H" if header[5] == 1 else ">H", header, 18)
+    return bits, machine, _ELF_MACHINES.get(machine, f"machine {machine}")
+
+
+def _describe_elf(build: tuple[int, int, str]) -> str:
+    bits, _, name = build
+    return f"{bits}-bit {name}"
+
+
+def check_elf_architecture(path: str, interpreter: str = sys.executable) -> None:
+    """Raises LibraryLoadError if path is an ELF library of another
+    architecture than this Python's (read from its executable)."""
+    build = elf_build(path)
+    own = elf_build(os.path.realpath(interpreter)) if build is not None else None
+    if build is None or own is None:
+        return
+    if build[:2] != own[:2]:
+        raise LibraryLoadError(
+            f"{path} is a {_describe_elf(build)} library, but this Python is a "
+            f"{_describe_elf(own)} program: it loads only a {_describe_elf(own)} "
+            f"{LIBRARY_NAME}"
+        )
+
+
 def check_architecture(path: str) -> None:
-    """Raises LibraryLoadError if path is a Windows DLL this Python cannot load."""
+    """Raises LibraryLoadError if path is a Windows DLL or ELF library this
+    Python cannot load."""
     build = pe_build(path)
     if build is None:
+        if not WINDOWS:
+            check_elf_architecture(path)
         return
     name, bits = build
     if not WINDOWS:
@@ -110,7 +154,7 @@ def _open(path: str, failure: Callable[[OSError], LibraryLoadError]) -> ctypes.C
     """The library at path (or found by that name); a loader's error as failure(error)."""
     # The exports use the C calling convention (__cdecl) on every platform.
     try:
-        return ctypes.CDLL(path)
+        return ctypes.CDLL(path, use_last_error=WINDOWS)
     except OSError as error:
         if getattr(error, "winerror", None) == 193:  # ERROR_BAD_EXE_FORMAT
             wanted = "win64" if python_bits() == 64 else "win32"
@@ -125,6 +169,10 @@ def _open(path: str, failure: Callable[[OSError], LibraryLoadError]) -> ctypes.C
 def _find_and_open() -> ctypes.CDLL:
     given = os.environ.get(ENVIRONMENT_VARIABLE)
     if given:
+        # A name without a directory is a file in the current directory, not
+        # one for the system's search to find.
+        if not os.path.dirname(given):
+            given = os.path.join(os.getcwd(), given)
         if not os.path.isfile(given):
             raise LibraryNotFoundError(
                 f"{ENVIRONMENT_VARIABLE} names {given}, which is not a file"

@@ -3,11 +3,15 @@ they are, and read on the way where that can be done reliably."""
 
 from __future__ import annotations
 
+import contextlib
 import ctypes
 import os
+import signal
 import sys
 import tempfile
-from typing import Callable, Optional, Tuple
+import threading
+from types import FrameType
+from typing import Callable, Iterator, Optional, Tuple
 
 _MARKER = b"DeviceName = ("
 # The library keeps the device path in 280 bytes; a path that long may have
@@ -34,6 +38,40 @@ def _write_all(descriptor: int, data: bytes) -> None:
         view = view[written:]
 
 
+@contextlib.contextmanager
+def signals_deferred() -> Iterator[None]:
+    """Holds back the Python handlers of signals (Ctrl-C's KeyboardInterrupt
+    among them) for the block, so that none runs in the middle of it; each
+    signal that arrived meanwhile is raised again once the block is done.
+
+    Python runs handlers only in the main thread: elsewhere nothing can tear
+    the block and nothing is changed."""
+    if threading.current_thread() is not threading.main_thread():
+        yield
+        return
+    arrived: list[int] = []
+
+    def hold(signum: int, frame: Optional[FrameType]) -> None:
+        arrived.append(signum)
+
+    held: dict[signal.Signals, Callable[[int, Optional[FrameType]], object]] = {}
+    try:
+        for number in signal.valid_signals():
+            try:
+                handler = signal.getsignal(number)
+            except (OSError, ValueError):
+                continue
+            if callable(handler):
+                held[number] = handler
+                signal.signal(number, hold)
+        yield
+    finally:
+        for number, handler in held.items():
+            signal.signal(number, handler)
+        for signum in dict.fromkeys(arrived):
+            signal.raise_signal(signum)
+
+
 def run_passing_output_through(call: Callable[[], int]) -> Tuple[int, Optional[bytes]]:
     """Runs call and returns its result and what the C runtime printed meanwhile.
 
@@ -42,7 +80,9 @@ def run_passing_output_through(call: Callable[[], int]) -> Tuple[int, Optional[b
     unchanged afterwards. On Windows the library prints through its own C
     runtime, which this process cannot redirect reliably: the output goes
     straight through and None is returned for it, as when descriptor 1 is
-    closed.
+    closed, or when no temporary file can be made (no writable temporary
+    directory). Signals must be held back meanwhile (signals_deferred()), so
+    that descriptor 1 is always put back.
     """
     if sys.platform == "win32":
         return call(), None
@@ -50,12 +90,16 @@ def run_passing_output_through(call: Callable[[], int]) -> Tuple[int, Optional[b
         saved = os.dup(1)
     except OSError:
         return call(), None
-    flush = _c_runtime_flush()
-    if sys.stdout is not None:
-        sys.stdout.flush()
-    flush()
     try:
-        with tempfile.TemporaryFile() as capture:
+        try:
+            capture = tempfile.TemporaryFile()
+        except OSError:
+            return call(), None
+        with capture:
+            flush = _c_runtime_flush()
+            if sys.stdout is not None:
+                sys.stdout.flush()
+            flush()
             os.dup2(capture.fileno(), 1)
             try:
                 result = call()

@@ -1,8 +1,9 @@
 """Runs snippets against the simulated board, each in a Python process of its own.
 
-The simulator reads its settings (register image, absent board, failing
-exchanges, placed INFs, trace file) from the environment once, when the
-library loads; so every differently steered case needs a fresh process.
+A process of its own holds what a case does to its process (signals, its
+stdout, worker processes, the library it loads) and lets it set the
+simulator's BRELDRAVO_SIM_* settings before the library loads; tests that
+need none of that take the simulated_board fixture of breldravo.testing.
 """
 
 from __future__ import annotations
@@ -13,6 +14,7 @@ import subprocess
 import sys
 import textwrap
 from dataclasses import dataclass, field
+from importlib.metadata import entry_points
 from pathlib import Path
 from typing import Any, Callable, Optional, Sequence
 
@@ -152,3 +154,8 @@ def check_ran(run: Run) -> Run:
     """run, after asserting that its process ended well."""
     assert run.returncode == 0, run.stderr
     return run
+
+# The package's own pytest plugin, unless its entry point brought it already
+# (an installed package, or the metadata a wheel build leaves in python/).
+if not any(point.name == "breldravo" for point in entry_points(group="pytest11")):
+    pytest_plugins = ["breldravo.testing"]

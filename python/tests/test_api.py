@@ -7,9 +7,15 @@ import inspect
 import breldravo
 
 
+# Type aliases have no docstring of their own: the package's docstring describes them.
+ALIASES = ("ByteData", "WordData", "PathText")
+
+
 def public_names() -> list[tuple[str, object]]:
     names: list[tuple[str, object]] = [("breldravo", breldravo)]
     for name in breldravo.__all__:
+        if name in ALIASES:
+            continue
         value = getattr(breldravo, name)
         names.append((name, value))
         if inspect.isclass(value):
@@ -28,3 +34,10 @@ def test_every_public_name_has_a_docstring() -> None:
     ]
     assert undocumented == []
 
+
+
+def test_the_type_aliases_are_public_and_described() -> None:
+    doc = breldravo.__doc__ or ""
+    for alias in ALIASES:
+        assert alias in breldravo.__all__
+        assert f"{alias}:" in doc, alias

@@ -53,6 +53,15 @@ CASES = [
     ("board.write_words(0, 'ab')", "TypeError", "words must be a sequence of integers 0 to 0xffff, not str"),
     ("board.write_words(0, b'ab')", "TypeError",
      "words must be a sequence of integers 0 to 0xffff, not bytes"),
+    ("board.write_words(0, bytearray(b'ab'))", "TypeError",
+     "words must be a sequence of integers 0 to 0xffff, not bytearray"),
+    ("board.write_words(0, memoryview(b'ab'))", "TypeError",
+     "words must be a sequence of integers 0 to 0xffff, not memoryview"),
+    ("board.write_buffer(0, b'ab')", "TypeError",
+     "words must be a sequence of integers 0 to 0xffff, not bytes"),
+    ("board.write(0, memoryview(array.array('H', [0x1234])))", "TypeError",
+     "data must be a memoryview of bytes (format 'B'), not of items of format 'H' (2 bytes each); "
+     "write their values as words (write_words) or cast the view to 'B'"),
     ("board.write_words(0, [])", "ValueError",
      "words must hold 1 to 0x10000 - reg words (65536 for reg 0x0000), got 0"),
     ("board.dump(0x10, 0x0f)", "ValueError", "last must be 0x10 to 0xffff, got 0xf"),
@@ -97,6 +106,7 @@ def outcomes(tmp_path_factory: pytest.TempPathFactory) -> dict[str, Any]:
     run = check_ran(
         runner(
             f"""
+            import array
             with Board() as board:
                 for call in {calls}:
                     before = len(sent())

@@ -97,20 +97,51 @@ def test_a_target_that_does_not_answer(run_board: RunBoard) -> None:
     ]
 
 
-def test_a_failed_spi_read_is_the_ambiguous_one(run_board: RunBoard) -> None:
+def test_a_failed_spi_read_raises_and_is_not_the_value_one(run_board: RunBoard) -> None:
     run = check_ran(
         run_board(
             """
             with Board() as board:
-                with warnings.catch_warnings(record=True) as caught:
-                    warnings.simplefilter("always")
-                    emit(board.spi_read(0x123))
-                emit([w.category.__name__ for w in caught])
+                board.spi_write(0x00010050)  # register 5 := 1
+                with warnings.catch_warnings():
+                    warnings.simplefilter("error")
+                    for register in (5, 5, 5):
+                        try:
+                            emit(["ok", board.spi_read(register)])
+                        except BoardError as error:
+                            emit([type(error).__name__, error.call, error.register, str(error)])
             """,
-            fail=[1],
+            # Exchange 1 is the SPI write; the second of the three reads fails.
+            fail=[3],
         )
     )
-    assert run.values == [1, ["AmbiguousResultWarning"]]
+    assert run.values == [
+        ["ok", 1],
+        ["BoardError", "Dravo_Read_SPI_DWORD", 5,
+         "Dravo_Read_SPI_DWORD failed reading SPI register 0x005 (error 31)"],
+        ["ok", 1],
+    ]
+
+
+def test_spi_read_warns_only_where_no_last_error_code_tells(monkeypatch: pytest.MonkeyPatch) -> None:
+    import breldravo.board as board_module
+    from breldravo import AmbiguousResultWarning, Board
+
+    class WithoutLastError:
+        """A library whose SPI read answers 1 and that offers no last-error code."""
+
+        def Dravo_SetI2CDeviceAddress(self, hardware: int, device: int) -> int:
+            return 0
+
+        def Dravo_Read_SPI_DWORD(self, reg: int) -> int:
+            return 1
+
+    board = Board()
+    monkeypatch.setattr(board_module, "_open_generation", 7)
+    board._generation = 7
+    board._lib = WithoutLastError()  # type: ignore[assignment]
+    with pytest.warns(AmbiguousResultWarning, match="offers no last-error code"):
+        assert board.spi_read(0x12) == 1
 
 
 # Every transfer of a Board that holds no board, and the call it names.

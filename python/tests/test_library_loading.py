@@ -33,8 +33,9 @@ def run_loader(package_root: Path, **environment: str) -> str:
         and not key.startswith("BRELDRAVO_SIM_")
     }
     env.update(environment, PYTHONPATH=str(package_root))
+    directory = env.pop("BRELDRAVO_TEST_CWD", str(package_root))
     done = subprocess.run(
-        [sys.executable, "-c", OPEN_AND_REPORT], env=env, cwd=package_root, capture_output=True,
+        [sys.executable, "-c", OPEN_AND_REPORT], env=env, cwd=directory, capture_output=True,
         text=True, timeout=60,
     )
     assert done.returncode == 0, done.stderr
@@ -127,3 +128,65 @@ def test_windows_dll_architecture(tmp_path: Path, monkeypatch: pytest.MonkeyPatc
 def test_not_found_is_a_load_error() -> None:
     assert issubclass(LibraryNotFoundError, LibraryLoadError)
     assert issubclass(LibraryLoadError, OSError)
+
+
+def test_a_bare_name_means_the_current_directory(tmp_path: Path) -> None:
+    here = tmp_path / "here"
+    here.mkdir()
+    shutil.copy(library_path(), here / "libBrelDravo.so")
+    # The same name on the system's search path must not be the one loaded.
+    elsewhere = {"LD_LIBRARY_PATH": str(library_path().parent)}
+    assert run_loader(PACKAGE_ROOT, BRELDRAVO_LIBRARY="libBrelDravo.so", **elsewhere,
+                      BRELDRAVO_TEST_CWD=str(here)) == "opened 0"
+    # A file of that name here that is no library: the one on the search path is not taken.
+    broken = tmp_path / "broken"
+    broken.mkdir()
+    (broken / "libBrelDravo.so").write_text("not a library")
+    assert run_loader(PACKAGE_ROOT, BRELDRAVO_LIBRARY="libBrelDravo.so", **elsewhere,
+                      BRELDRAVO_TEST_CWD=str(broken)).startswith(
+        f"LibraryLoadError: {broken / 'libBrelDravo.so'} (from BRELDRAVO_LIBRARY) did not load: "
+    )
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    assert run_loader(PACKAGE_ROOT, BRELDRAVO_LIBRARY="libBrelDravo.so", **elsewhere,
+                      BRELDRAVO_TEST_CWD=str(empty)) == (
+        f"LibraryNotFoundError: BRELDRAVO_LIBRARY names {empty / 'libBrelDravo.so'}, which is "
+        "not a file"
+    )
+
+
+def elf_file(path: Path, bits: int, machine: int) -> Path:
+    """The start of a little-endian ELF file of the given class and machine."""
+    header = bytearray(64)
+    header[:6] = b"\x7fELF" + bytes([1 if bits == 32 else 2, 1])
+    struct.pack_into("<HH", header, 16, 3, machine)
+    path.write_bytes(bytes(header))
+    return path
+
+
+def test_elf_library_architecture(tmp_path: Path) -> None:
+    own = _library.elf_build(sys.executable)
+    assert own is not None and own[0] == struct.calcsize("P") * 8
+    assert _library.elf_build(str(library_path()))[:2] == own[:2]  # type: ignore[index]
+    _library.check_architecture(str(library_path()))
+    cases = [
+        (64, 183, "64-bit ARM64 (aarch64)"),
+        (32, 3, "32-bit x86"),
+        (32, 40, "32-bit ARM"),
+        (64, 0x1234, "64-bit machine 4660"),
+    ]
+    for bits, machine, described in cases:
+        if (bits, machine) == own[:2]:
+            continue
+        other = elf_file(tmp_path / f"lib{machine}.so", bits, machine)
+        with pytest.raises(LibraryLoadError) as refused:
+            _library.check_architecture(str(other))
+        assert str(refused.value) == (
+            f"{other} is a {described} library, but this Python is a {own[0]}-bit {own[2]} "
+            f"program: it loads only a {own[0]}-bit {own[2]} libBrelDravo.so"
+        )
+    # Through the loader, the check comes before the system's own error.
+    wrong = elf_file(tmp_path / "libBrelDravo.so", 32 if own[0] == 64 else 64, own[1])
+    assert run_loader(PACKAGE_ROOT, BRELDRAVO_LIBRARY=str(wrong)).startswith(
+        f"LibraryLoadError: {wrong} is a "
+    )

@@ -248,28 +248,20 @@ def test_addresses_survive_reopening_and_do_not_leak_between_boards(run_board: R
     assert run.values == [[0xB050, "11"], [0xA003, "42"]]
 
 
-def test_spi_read_of_one_warns_that_it_is_ambiguous(run_board: RunBoard) -> None:
+def test_spi_read_of_a_register_holding_one_is_one_without_a_warning(run_board: RunBoard) -> None:
     run = check_ran(
         run_board(
             """
             with Board() as board:
                 board.spi_write(0x00010050)  # register 5 := 1
                 board.spi_write(0x00020060)  # register 6 := 2
-                with warnings.catch_warnings(record=True) as caught:
-                    warnings.simplefilter("always")
+                with warnings.catch_warnings():
+                    warnings.simplefilter("error")
                     emit([board.spi_read(5), board.spi_read(6)])
-                emit([[w.category.__name__, str(w.message)] for w in caught])
             """
         )
     )
-    assert run.values == [
-        [1, 2],
-        [[
-            "AmbiguousResultWarning",
-            "Dravo_Read_SPI_DWORD answered 1 for SPI register 0x005: 1 is also its failure "
-            "result, so the register reads 1 or the read failed",
-        ]],
-    ]
+    assert run.values == [[1, 2]]
 
 
 def test_calls_from_threads_do_not_overlap(run_board: RunBoard) -> None:
