@@ -27,6 +27,14 @@
 #define BRELDRAVO_CALL
 #endif
 
+/* --- Defaults ------------------------------------------------------------ */
+
+/* The I2C hardware address every successful open sets (its low byte is the
+ * high byte of the I2C address word), and the device address at load (the
+ * word's low byte): the default target is 0xA003. */
+#define BRELDRAVO_DEFAULT_HW_ADDRESS 0xA0
+#define BRELDRAVO_DEFAULT_DEVICE_ADDRESS 0x03
+
 /* --- Limits -------------------------------------------------------------- */
 
 /* The longest path, in characters, that the driver installs hand on: the
