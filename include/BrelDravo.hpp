@@ -19,6 +19,16 @@
 #ifndef BRELDRAVO_HPP
 #define BRELDRAVO_HPP
 
+// Stop at once, before any library header can fail in a way that hides the
+// cause. cl keeps __cplusplus at 199711L unless /Zc:__cplusplus is given, so
+// its language version comes from _MSVC_LANG.
+#if !defined(__cplusplus)
+#error "BrelDravo.hpp is C++17; a C host includes BrelDravo.h"
+#elif (defined(_MSVC_LANG) && _MSVC_LANG < 201703L) || \
+    (!defined(_MSVC_LANG) && __cplusplus < 201703L)
+#error "BrelDravo.hpp needs C++17 or later: compile with -std=c++17 (cl: /std:c++17)"
+#endif
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
