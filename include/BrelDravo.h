@@ -27,6 +27,14 @@
 #define BRELDRAVO_CALL
 #endif
 
+/* Microsoft's compiler (and clang-cl) links the import library BrelDravo.lib
+ * without being told: the host names it neither on the command line nor in
+ * its project. A host that names its libraries itself defines
+ * BRELDRAVO_NO_AUTOLINK before including this header. */
+#if defined(_MSC_VER) && !defined(BRELDRAVO_NO_AUTOLINK) && !defined(BRELDRAVO_BUILDING)
+#pragma comment(lib, "BrelDravo.lib")
+#endif
+
 /* --- Defaults ------------------------------------------------------------ */
 
 /* The I2C hardware address every successful open sets (its low byte is the
@@ -58,8 +66,9 @@ public:
     CBrelDravo& operator=(const CBrelDravo&);
 };
 
-/* Returns 42 on every call. */
-BRELDRAVO_API int fnBrelDravo();
+/* Returns 42 on every call. Its convention is named, as the Dravo_ functions'
+ * are, so a host built with another default (cl /Gz, /Gv) links it. */
+BRELDRAVO_API int BRELDRAVO_CALL fnBrelDravo();
 
 /* A variable for the host; 0 at load, never touched by the library. */
 extern BRELDRAVO_API int nBrelDravo;
