@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/simulator.h"
 #include "trace.h"
 
 namespace sim {
@@ -62,7 +63,7 @@ struct PendingWrite {
 };
 
 struct ImageReader {
-    uint16_t target = 0xA003;
+    uint16_t target = kDefaultTarget;
     bool words = false;
     std::vector<PendingWrite> writes;
     std::string error;  // the first problem, with its line; empty while none
