@@ -289,11 +289,12 @@ public:
     [[nodiscard]] SpiReading readSpi(std::uint16_t registerNumber) noexcept {
         return SpiReading{static_cast<std::uint32_t>(Dravo_Read_SPI_DWORD(registerNumber))};
     }
-    // The same read, empty when it failed. Clears the platform's last-error
-    // code (SetLastError(0)), reads, and takes a result of 1 with a nonzero
-    // last-error code as the failure: the read is exactly one device-control
-    // exchange, which sets the last-error code when it fails and leaves it
-    // alone when it succeeds. A 1 with last-error 0 is a register reading 1.
+    // The same read (register number, low 12 bits used), empty when it
+    // failed. Clears the platform's last-error code (SetLastError(0)),
+    // reads, and takes a result of 1 with a nonzero last-error code as the
+    // failure: the read is exactly one device-control exchange, which sets
+    // the last-error code when it fails and leaves it alone when it
+    // succeeds. A 1 with last-error 0 is a register reading 1.
     [[nodiscard]] std::optional<std::uint32_t> readSpiChecked(
         std::uint16_t registerNumber) noexcept {
         SetLastError(0);
