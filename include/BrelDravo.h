@@ -27,6 +27,39 @@
 #define BRELDRAVO_CALL
 #endif
 
+/* Microsoft's compiler (and clang-cl) links the import library BrelDravo.lib
+ * without being told: the host names it neither on the command line nor in
+ * its project. A host that names its libraries itself defines
+ * BRELDRAVO_NO_AUTOLINK before including this header. */
+#if defined(_MSC_VER) && !defined(BRELDRAVO_NO_AUTOLINK) && !defined(BRELDRAVO_BUILDING)
+#pragma comment(lib, "BrelDravo.lib")
+#endif
+
+/* --- Defaults ------------------------------------------------------------ */
+
+/* The I2C hardware address every successful open sets (its low byte is the
+ * high byte of the I2C address word), and the device address at load (the
+ * word's low byte): the default target is 0xA003. */
+#define BRELDRAVO_DEFAULT_HW_ADDRESS 0xA0
+#define BRELDRAVO_DEFAULT_DEVICE_ADDRESS 0x03
+
+/* The device-interface classes of the board's kernel driver: the debug build
+ * of the library scans for the first, the release build for the second. Each
+ * is given once, as the eleven hex fields of its text, to a macro M of the
+ * host's choice; the two below give the registry's text and an initialiser
+ * of the platform's GUID record:
+ *   BRELDRAVO_DEBUG_BOARD_CLASS(BRELDRAVO_GUID_TEXT)
+ *       "{00873FE0-61A9-11D2-AB5F-01C150B2738C}"
+ *   const GUID debugClass = BRELDRAVO_DEBUG_BOARD_CLASS(BRELDRAVO_GUID_INIT); */
+#define BRELDRAVO_DEBUG_BOARD_CLASS(M) M(00873FE0, 61A9, 11D2, AB, 5F, 01, C1, 50, B2, 73, 8C)
+#define BRELDRAVO_RELEASE_BOARD_CLASS(M) M(00873FE0, 61A9, 11D2, AB, 5F, 01, C2, 50, B2, 73, 70)
+#define BRELDRAVO_GUID_TEXT(d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
+    "{" #d1 "-" #d2 "-" #d3 "-" #b0 #b1 "-" #b2 #b3 #b4 #b5 #b6 #b7 "}"
+#define BRELDRAVO_GUID_INIT(d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7)                            \
+    {                                                                                              \
+        0x##d1, 0x##d2, 0x##d3, { 0x##b0, 0x##b1, 0x##b2, 0x##b3, 0x##b4, 0x##b5, 0x##b6, 0x##b7 } \
+    }
+
 /* --- Limits -------------------------------------------------------------- */
 
 /* The longest path, in characters, that the driver installs hand on: the
@@ -50,8 +83,9 @@ public:
     CBrelDravo& operator=(const CBrelDravo&);
 };
 
-/* Returns 42 on every call. */
-BRELDRAVO_API int fnBrelDravo();
+/* Returns 42 on every call. Its convention is named, as the Dravo_ functions'
+ * are, so a host built with another default (cl /Gz, /Gv) links it. */
+BRELDRAVO_API int BRELDRAVO_CALL fnBrelDravo();
 
 /* A variable for the host; 0 at load, never touched by the library. */
 extern BRELDRAVO_API int nBrelDravo;

@@ -8,13 +8,26 @@
  *   - span<T> (pointer and count in one, as C++20's std::span) for runs;
  *   - results marked [[nodiscard]], so a failed transfer cannot be missed;
  *   - std::optional for the port read, SpiReading for the SPI read whose
- *     result 1 is also the failure result.
+ *     result 1 is also the failure result, and readSpiChecked, which tells
+ *     the two apart by the platform's last-error code;
+ *   - Target, an opt-in handle on one I2C target whose every call addresses
+ *     that target, whatever was addressed before.
  *
  * The library keeps one board connection per process, so only the Connection
  * opened last holds it; an older one no longer closes it.
  */
 #ifndef BRELDRAVO_HPP
 #define BRELDRAVO_HPP
+
+// Stop at once, before any library header can fail in a way that hides the
+// cause. cl keeps __cplusplus at 199711L unless /Zc:__cplusplus is given, so
+// its language version comes from _MSVC_LANG.
+#if !defined(__cplusplus)
+#error "BrelDravo.hpp is C++17; a C host includes BrelDravo.h"
+#elif (defined(_MSVC_LANG) && _MSVC_LANG < 201703L) || \
+    (!defined(_MSVC_LANG) && __cplusplus < 201703L)
+#error "BrelDravo.hpp needs C++17 or later: compile with -std=c++17 (cl: /std:c++17)"
+#endif
 
 #include <climits>
 #include <cstddef>
@@ -25,6 +38,18 @@
 #include <utility>
 
 #include "BrelDravo.h"
+
+// The platform's last-error code, read by Connection::readSpiChecked: on
+// Windows kernel32's (declared as <windows.h> declares them, so either header
+// may come first); natively the stand-in platform's, which the installed
+// package links with the library.
+#if defined(_WIN32)
+extern "C" __declspec(dllimport) unsigned long __stdcall GetLastError(void);
+extern "C" __declspec(dllimport) void __stdcall SetLastError(unsigned long dwErrCode);
+#else
+extern "C" std::uint32_t GetLastError(void);
+extern "C" void SetLastError(std::uint32_t dwErrCode);
+#endif
 
 namespace breldravo {
 
@@ -106,6 +131,64 @@ inline void setI2CAddress(int hwAddress, std::uint8_t deviceAddress) noexcept {
 [[nodiscard]] inline bool installLoaderDriver(const std::string& baseDir) noexcept {
     return Dravo_Install_brel_driver(baseDir.c_str()) == 0;
 }
+
+// One I2C target, as Connection::target() gives it: hardware address 0xA0
+// (the library's after an open) and a device address of the host's choice.
+// Each call first stores this target's addresses in the library
+// (Dravo_SetI2CDeviceAddress, which sends nothing) and leaves them there, so
+// later plain Connection transfers address this target too. The board sends
+// a byte write to the device it last heard of, not to the stored one, so
+// writeI2C first names its target with a word setup that writes no register
+// (Dravo_WriteI2CWord with count 0). Reads and word transfers name their
+// target in every request already. Results and partial transfers as the
+// Connection calls of the same names.
+class Target {
+public:
+    [[nodiscard]] constexpr int hwAddress() const noexcept { return hwAddress_; }
+    [[nodiscard]] constexpr std::uint8_t deviceAddress() const noexcept { return deviceAddress_; }
+
+    // Byte registers firstRegister, firstRegister+1, ... (wrapping at
+    // 0xFFFF). Sends the naming setup, then one write per byte; an empty run
+    // sends nothing. False, with nothing written, if the setup fails.
+    [[nodiscard]] bool writeI2C(std::uint16_t firstRegister,
+                                span<const std::uint8_t> data) const noexcept {
+        if (!detail::fitsCount(data)) return false;
+        select();
+        if (data.empty()) return true;
+        return Dravo_WriteI2CWord(firstRegister, 0, nullptr) == 0 &&
+               Dravo_WriteI2C(firstRegister, static_cast<int>(data.size()), data.data()) == 0;
+    }
+    [[nodiscard]] bool readI2C(std::uint16_t firstRegister,
+                               span<std::uint8_t> data) const noexcept {
+        if (!detail::fitsCount(data)) return false;
+        select();
+        return Dravo_ReadI2C(firstRegister, static_cast<int>(data.size()), data.data()) == 0;
+    }
+    // 16-bit registers; the word setup goes first, also for an empty run.
+    [[nodiscard]] bool writeI2CWords(std::uint16_t firstRegister,
+                                     span<const std::uint16_t> words) const noexcept {
+        if (!detail::fitsCount(words)) return false;
+        select();
+        return Dravo_WriteI2CWord(firstRegister, static_cast<int>(words.size()), words.data()) == 0;
+    }
+    [[nodiscard]] bool readI2CWords(std::uint16_t firstRegister,
+                                    span<std::uint16_t> words) const noexcept {
+        if (!detail::fitsCount(words)) return false;
+        select();
+        return Dravo_ReadI2CWord(firstRegister, static_cast<int>(words.size()), words.data()) == 0;
+    }
+
+private:
+    friend class Connection;
+    constexpr Target(int hwAddress, std::uint8_t deviceAddress) noexcept
+        : hwAddress_(hwAddress), deviceAddress_(deviceAddress) {}
+    void select() const noexcept {
+        (void)Dravo_SetI2CDeviceAddress(hwAddress_, deviceAddress_);  // always 0
+    }
+
+    int hwAddress_;
+    std::uint8_t deviceAddress_;
+};
 
 // The board connection. The library prints its connection lines on stdout
 // while opening; the failure line has no line end.
@@ -205,6 +288,27 @@ public:
     // Register number 0 to 0xFFF.
     [[nodiscard]] SpiReading readSpi(std::uint16_t registerNumber) noexcept {
         return SpiReading{static_cast<std::uint32_t>(Dravo_Read_SPI_DWORD(registerNumber))};
+    }
+    // The same read (register number, low 12 bits used), empty when it
+    // failed. Clears the platform's last-error code (SetLastError(0)),
+    // reads, and takes a result of 1 with a nonzero last-error code as the
+    // failure: the read is exactly one device-control exchange, which sets
+    // the last-error code when it fails and leaves it alone when it
+    // succeeds. A 1 with last-error 0 is a register reading 1.
+    [[nodiscard]] std::optional<std::uint32_t> readSpiChecked(
+        std::uint16_t registerNumber) noexcept {
+        SetLastError(0);
+        const auto value = static_cast<std::uint32_t>(Dravo_Read_SPI_DWORD(registerNumber));
+        if (value == 1 && GetLastError() != 0) return std::nullopt;
+        return value;
+    }
+
+    // --- One I2C target ---
+    // The target with device address deviceAddress (all 8 bits) at the
+    // hardware address the library has after an open, 0xA0. Sends nothing;
+    // see Target.
+    [[nodiscard]] Target target(std::uint8_t deviceAddress) const noexcept {
+        return Target(BRELDRAVO_DEFAULT_HW_ADDRESS, deviceAddress);
     }
 
 private:

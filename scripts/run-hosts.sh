@@ -4,6 +4,8 @@
 # beside that folder's BrelDravo.dll:
 #  - hosts/msabi, built for Microsoft's ABI: clang-cl, lld-link, and the
 #    import library that llvm-dlltool makes from the folder's BrelDravo.def;
+#  - hosts/msabi/convention_host.cpp, built the same way with another default
+#    calling convention: /Gz, /Gr and /Gv for x86, /Gv for x64;
 #  - hosts/c, C89 with mingw-w64, linked through libBrelDravo.dll.a.
 #
 #   run-hosts.sh [--attach ATTACH_DLL | --board] FOLDER
@@ -51,6 +53,18 @@ fi
 llvm-dlltool-14 -m "$machine" -k -d "$work/kernel32.def" -l "$work/kernel32.lib"
 lld-link-14 /nologo /subsystem:console /entry:hostMain /nodefaultlib /out:"$work/run/msabi_host.exe" \
   "$work/host.obj" "$work/stale_result_call.obj" "$work/BrelDravo.lib" "$work/kernel32.lib"
+hosts=(msabi_host)
+if [ "$machine" = i386 ]; then conventions=(Gz Gr Gv); else conventions=(Gv); fi
+for convention in "${conventions[@]}"; do
+  clang-14 --driver-mode=cl --target=$msvc /nologo /O2 /GS- /GR- /EHs-c- /Zl /W4 /WX /$convention \
+    "/DBRELDRAVO_HOST_CONVENTION=\"/$convention\"" /I"$folder" /Fo"$work/convention_$convention.obj" \
+    /c -- "$msabi/convention_host.cpp"
+  lld-link-14 /nologo /subsystem:console /entry:hostMain /nodefaultlib \
+    /out:"$work/run/convention_host_$convention.exe" "$work/convention_$convention.obj" \
+    "$work/BrelDravo.lib" "$work/kernel32.lib"
+  hosts+=(convention_host_$convention)
+done
+hosts+=(c_host)
 
 # The C host, as a mingw-w64 user builds it: C89, and C11 compiled too.
 $mingw-gcc-posix -std=c89 -pedantic -Wall -Wextra -Werror -static -I"$folder" \
@@ -69,7 +83,7 @@ esac
 trap 'stop_wine_started_here; rm -rf "$work"' EXIT
 
 status=0
-for host in msabi_host c_host; do
+for host in "${hosts[@]}"; do
   echo "== $host.exe ${args[*]} beside $folder/BrelDravo.dll"
   (cd "$work/run" && wine "$host.exe" "${args[@]}") || {
     echo "run-hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
@@ -80,7 +94,7 @@ done
 # Without its DLL a host does not start: the system loader refuses it
 # (STATUS_DLL_NOT_FOUND; 53 is the low byte the process ends with).
 rm "$work/run/BrelDravo.dll"
-for host in msabi_host c_host; do
+for host in "${hosts[@]}"; do
   out=$(cd "$work/run" && WINEDEBUG=err+module wine "$host.exe" "${args[@]}" 2>&1) && code=0 || code=$?
   if [ $code -eq 53 ] && [[ $out == *BrelDravo.dll*c0000135* ]] && [[ $out != *"ok "* ]]; then
     echo "ok $host.exe without BrelDravo.dll: refused by the loader"

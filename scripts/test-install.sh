@@ -6,7 +6,8 @@
 #  - BrelDravoConfigVersion.cmake accepts 1.x up to this version only;
 #  - packaging/tests/consumer, a CMake project with
 #    find_package(BrelDravo 1.0 REQUIRED), built and run on the simulated
-#    board;
+#    board, its checked SPI read on a register reading 1 and on a failing
+#    exchange; its source built with pkg-config too, run the same way;
 #  - hosts/c/host.c built with `pkg-config --cflags --libs breldravo`, as C89
 #    and as C11, run on the simulated board and without one.
 # Builds the release preset (build/release) first.
@@ -60,8 +61,9 @@ fi
 # find_package in a project of its own.
 if cmake -S packaging/tests/consumer -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >"$work/consumer.log" 2>&1 &&
   cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1 &&
-  "$work/consumer/consumer" >>"$work/consumer.log" 2>&1; then
-  pass "find_package consumer on the simulated board"
+  "$work/consumer/consumer" >>"$work/consumer.log" 2>&1 &&
+  BRELDRAVO_SIM_FAIL_EXCHANGE=9 "$work/consumer/consumer" --second-spi-read-fails >>"$work/consumer.log" 2>&1; then
+  pass "find_package consumer on the simulated board, checked SPI reads"
 else
   fail "find_package consumer:"
   cat "$work/consumer.log"
@@ -70,6 +72,20 @@ fi
 # pkg-config and the C host; the installed library is found through
 # LD_LIBRARY_PATH, as for any library outside the system's folders.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# The C++ consumer with pkg-config: the checked SPI read's last-error
+# functions come through the .pc file's libraries.
+# shellcheck disable=SC2046
+if g++ -std=c++17 -Wall -Wextra -Werror packaging/tests/consumer/consumer.cpp \
+  $(pkg-config --cflags --libs breldravo) -o "$work/consumer-pc" >"$work/consumer-pc.log" 2>&1 &&
+  LD_LIBRARY_PATH="$prefix/lib" "$work/consumer-pc" >>"$work/consumer-pc.log" 2>&1 &&
+  LD_LIBRARY_PATH="$prefix/lib" BRELDRAVO_SIM_FAIL_EXCHANGE=9 "$work/consumer-pc" --second-spi-read-fails \
+    >>"$work/consumer-pc.log" 2>&1; then
+  pass "pkg-config C++ consumer on the simulated board, checked SPI reads"
+else
+  fail "pkg-config C++ consumer:"
+  cat "$work/consumer-pc.log"
+fi
+
 for std in c89 c11; do
   # shellcheck disable=SC2046
   if ! gcc -std=$std -pedantic -Wall -Wextra -Werror hosts/c/host.c \

@@ -13,11 +13,11 @@
 #if BRELDRAVO_TEST_DEBUG_BUILD
 inline const GUID& buildBoardClass() { return sim::kDebugBoardClass; }
 inline const GUID& otherBuildBoardClass() { return sim::kReleaseBoardClass; }
-constexpr const char kBuildBoardClassText[] = "{00873FE0-61A9-11D2-AB5F-01C150B2738C}";
+constexpr const char kBuildBoardClassText[] = BRELDRAVO_DEBUG_BOARD_CLASS(BRELDRAVO_GUID_TEXT);
 #else
 inline const GUID& buildBoardClass() { return sim::kReleaseBoardClass; }
 inline const GUID& otherBuildBoardClass() { return sim::kDebugBoardClass; }
-constexpr const char kBuildBoardClassText[] = "{00873FE0-61A9-11D2-AB5F-01C250B27370}";
+constexpr const char kBuildBoardClassText[] = BRELDRAVO_RELEASE_BOARD_CLASS(BRELDRAVO_GUID_TEXT);
 #endif
 
 // A present board interface of the build's class with the given path.

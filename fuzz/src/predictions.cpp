@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "BrelDravo.h"
+
 const char kNextStepsText[] =
     "Please RESET or Disconnect and Re-Connect the USB cable to the EVAL Board!\n\n"
     "After a successfull USB Connection (green USB LED) Download the Firmware to the EVM\n"
@@ -9,8 +11,8 @@ const char kNextStepsText[] =
 
 namespace {
 
-constexpr size_t kNameCapacity = 279;  // completeDeviceName: 280 bytes with the NUL
-constexpr size_t kPathCapacity = 511;  // the installation buffers: 512 with the NUL
+constexpr size_t kNameCapacity = 279;                 // completeDeviceName: 280 bytes with the NUL
+constexpr size_t kPathCapacity = BRELDRAVO_MAX_PATH;  // the installation buffers, less the NUL
 
 std::string printedInt(DWORD code) {
     char text[16];

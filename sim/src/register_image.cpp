@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/simulator.h"
 #include "trace.h"
 
 namespace sim {
@@ -82,7 +83,7 @@ RowShape shapeOf(Rows kind) {
 }
 
 struct ImageReader {
-    uint16_t target = 0xA003;
+    uint16_t target = kDefaultTarget;
     Rows kind = Rows::Bytes;
     std::vector<PendingWrite> writes;
     std::string error;  // the first problem, with its line; empty while none

@@ -10,10 +10,8 @@
 
 namespace sim {
 
-const GUID kDebugBoardClass = {
-    0x00873FE0, 0x61A9, 0x11D2, {0xAB, 0x5F, 0x01, 0xC1, 0x50, 0xB2, 0x73, 0x8C}};
-const GUID kReleaseBoardClass = {
-    0x00873FE0, 0x61A9, 0x11D2, {0xAB, 0x5F, 0x01, 0xC2, 0x50, 0xB2, 0x73, 0x70}};
+const GUID kDebugBoardClass = BRELDRAVO_DEBUG_BOARD_CLASS(BRELDRAVO_GUID_INIT);
+const GUID kReleaseBoardClass = BRELDRAVO_RELEASE_BOARD_CLASS(BRELDRAVO_GUID_INIT);
 
 bool sameGuid(const GUID& a, const GUID& b) {
     return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
@@ -46,7 +44,7 @@ void setDefaults(State& s) {
         board.devicePath = boardDevicePath(*guid);
         s.classes.push_back({*guid, {board}, 0});
     }
-    s.board.targets[0xA003] = std::make_unique<I2cTarget>();
+    s.board.targets[kDefaultTarget] = std::make_unique<I2cTarget>();
 }
 
 I2cTarget& target(uint16_t addressWord) {

@@ -22,8 +22,8 @@ struct I2cTarget {
 
 struct Board {
     std::map<uint16_t, std::unique_ptr<I2cTarget>> targets;  // by I2C address word
-    uint8_t latchedDeviceAddress = 3;
-    uint16_t selectedTarget = 0xA003;  // of the word requests
+    uint8_t latchedDeviceAddress = BRELDRAVO_DEFAULT_DEVICE_ADDRESS;
+    uint16_t selectedTarget = kDefaultTarget;  // of the word requests
     uint16_t hwAddress = 0;
     std::array<uint8_t, 65536> ports{};
     std::array<uint16_t, 65536> buffer{};

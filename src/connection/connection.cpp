@@ -29,7 +29,7 @@ int Dravo_OpenUsbDevice(void) {
 
     hDevice = handle;
     if (handle == INVALID_HANDLE_VALUE) return 1;
-    i2cHwAddress = 0xA0;
+    i2cHwAddress = BRELDRAVO_DEFAULT_HW_ADDRESS;
     return 0;
 }
 

@@ -7,4 +7,4 @@ int nBrelDravo = 0;
 
 CBrelDravo& CBrelDravo::operator=(const CBrelDravo&) { return *this; }
 
-int fnBrelDravo() { return 42; }
+int BRELDRAVO_CALL fnBrelDravo() { return 42; }

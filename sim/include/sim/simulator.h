@@ -109,9 +109,14 @@
 #include <string>
 #include <vector>
 
+#include "BrelDravo.h"
 #include "platform.h"
 
 namespace sim {
+
+// The I2C address word of the default target: the addresses an open sets up.
+constexpr uint16_t kDefaultTarget =
+    (BRELDRAVO_DEFAULT_HW_ADDRESS << 8) | BRELDRAVO_DEFAULT_DEVICE_ADDRESS;
 
 extern const GUID kDebugBoardClass;    // {00873FE0-61A9-11D2-AB5F-01C150B2738C}
 extern const GUID kReleaseBoardClass;  // {00873FE0-61A9-11D2-AB5F-01C250B27370}
