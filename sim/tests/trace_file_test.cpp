@@ -1,5 +1,7 @@
 // The trace file as a host meets it: an absent board's failed open is in it,
 // and it never takes the place of standard input, output or error.
+#include <cctype>
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,10 +60,12 @@ TEST_F(TraceFile, AnAbsentBoardsFailedOpenIsTraced) {
         StdoutCapture capture;
         EXPECT_EQ(Dravo_OpenUsbDevice(), 1);
     }
+    std::string boardClass = kBuildBoardClassText;  // as device paths have it
+    for (char& c : boardClass) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(lines(trace.path()),
-              (std::vector<std::string>{"# BrelDravo simulator trace",
-                                        std::string("scan ") + kBuildBoardClassText +
-                                            " -> no board interface present (error 259)"}));
+              (std::vector<std::string>{
+                  "# BrelDravo simulator trace",
+                  "scan " + boardClass + " -> no board interface present (error 259)"}));
 }
 
 #ifndef _WIN32
