@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "last_error_kept.h"
 #include "sim/protocol.h"
 #include "sim/simulator.h"
 
@@ -83,6 +84,7 @@ std::FILE* traceFile() {
 }
 
 void writeLine(const char* format, ...) {
+    const LastErrorKept kept;  // opening or writing the file may set it
     std::FILE* file = traceFile();
     if (file == nullptr) return;
     va_list args;

@@ -68,6 +68,20 @@ TEST_F(TraceFile, AnAbsentBoardsFailedOpenIsTraced) {
                   "scan " + boardClass + " -> no board interface present (error 259)"}));
 }
 
+TEST_F(TraceFile, ReadingSettingsAndOpeningItLeaveTheLastErrorCode) {
+    // A file that exists: opening it to append leaves a code on Windows.
+    const ImageFile trace("existing-trace.txt", "# an earlier run\n");
+    const ImageFile image("last-error-image.txt", "0000: 01\n");
+    setVariable("BRELDRAVO_SIM_TRACE", trace.path().c_str());
+    setVariable("BRELDRAVO_SIM_IMAGE", image.path().c_str());
+    SetLastError(1234);
+    const HDEVINFO set = simSetupDiGetClassDevsA(&buildBoardClass(), nullptr, nullptr,
+                                                 DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    EXPECT_EQ(GetLastError(), 1234u) << "a successful call leaves the code as it was";
+    EXPECT_EQ(lines(trace.path()).size(), 3u) << "header and image note written";
+    simSetupDiDestroyDeviceInfoList(set);
+}
+
 #ifndef _WIN32
 TEST_F(TraceFile, NeverTakesTheStandardDescriptors) {
     const ImageFile trace("closed-stdout-trace.txt", "");
