@@ -130,8 +130,10 @@
 // bytes arrive and refused at the first byte past a limit: a line longer
 // than 1 MiB (1,048,576 bytes), a file larger than 16 MiB (16,777,216
 // bytes), a NUL byte ("BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: a NUL byte
-// (not a text file)"). An image with a malformed row, past a limit, or
-// without a single register, loads nothing.
+// (not a text file)"), rows for more than 256 I2C targets. What an image
+// gives is held per target until its end, so memory follows the targets,
+// not the file. An image with a malformed row, past a limit, or without a
+// single register, loads nothing.
 #pragma once
 
 #include <cstdint>
