@@ -2,11 +2,15 @@
 // read back as the contents of simulated I2C targets (format in simulator.h).
 #include "register_image.h"
 
+#include <array>
+#include <bitset>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,12 +64,21 @@ size_t rowLabelDigits(const std::string& line) {
 // What the rows that follow hold.
 enum class Rows { Bytes, Words, Spi };
 
-struct PendingWrite {
-    uint16_t target;  // of I2C rows
-    Rows kind;
-    uint16_t reg;
-    uint32_t value;
+// The values an image gives, held apart until the whole file is read (an
+// image with an error loads nothing): one copy of a target's registers with
+// a mark for each register given, so memory follows the targets, not the
+// length of the file.
+struct StagedTarget {
+    I2cTarget values;
+    std::bitset<65536> bytesGiven, wordsGiven;
 };
+struct StagedSpi {
+    std::array<uint32_t, 4096> values{};
+    std::bitset<4096> given;
+};
+// Targets an image may fill: far more than a board carries, and a bound on
+// the memory an image of many headers can take.
+constexpr size_t kImageMaxTargets = 256;
 
 struct RowShape {
     size_t width;     // hex digits a cell
@@ -85,8 +98,10 @@ RowShape shapeOf(Rows kind) {
 struct ImageReader {
     uint16_t target = kDefaultTarget;
     Rows kind = Rows::Bytes;
-    std::vector<PendingWrite> writes;
-    std::string error;  // the first problem, with its line; empty while none
+    std::map<uint16_t, std::unique_ptr<StagedTarget>> targets;
+    std::unique_ptr<StagedSpi> spi;
+    unsigned cells = 0;  // values given, repeats counted
+    std::string error;   // the first problem, with its line; empty while none
 
     void complain(unsigned lineNumber, const char* what) {
         if (!error.empty()) return;
@@ -125,8 +140,36 @@ struct ImageReader {
             if (base + c > shape.lastRegister)
                 return complain(lineNumber, kind == Rows::Spi ? "an SPI register past 0xfff"
                                                               : "a register past 0xffff");
-            writes.push_back({target, kind, static_cast<uint16_t>(base + c), value});
+            if (!give(static_cast<uint16_t>(base + c), value))
+                return complain(lineNumber, "more than 256 I2C targets");
         }
+    }
+
+    // False when the register's target would be one too many.
+    bool give(uint16_t reg, uint32_t value) {
+        ++cells;
+        if (kind == Rows::Spi) {
+            if (!spi) spi = std::make_unique<StagedSpi>();
+            spi->values[reg] = value;
+            spi->given.set(reg);
+            return true;
+        }
+        auto& slot = targets[target];
+        if (!slot) {
+            if (targets.size() > kImageMaxTargets) {
+                targets.erase(target);
+                return false;
+            }
+            slot = std::make_unique<StagedTarget>();
+        }
+        if (kind == Rows::Words) {
+            slot->values.words[reg] = static_cast<uint16_t>(value);
+            slot->wordsGiven.set(reg);
+        } else {
+            slot->values.bytes[reg] = static_cast<uint8_t>(value);
+            slot->bytesGiven.set(reg);
+        }
+        return true;
     }
 
     void line(const std::string& text, unsigned lineNumber) {
@@ -200,24 +243,23 @@ ImageLoad loadRegisterImageInto(State& s, const std::string& path) {
                      ": cannot read it: " + std::strerror(readErrno);
     else if (!reader.error.empty())
         load.error = reader.error;
-    else if (reader.writes.empty())
+    else if (reader.cells == 0)
         load.error = ", line " + std::to_string(lines) +
                      " (the end): no register in it (rows as `dravo dump` or i2cdump print them)";
     if (!load.error.empty()) return load;
 
-    for (const PendingWrite& w : reader.writes) {
-        if (w.kind == Rows::Spi) {
-            s.board.spi[w.reg] = w.value;
-            continue;
-        }
-        auto& slot = s.board.targets[w.target];
+    for (const auto& [word, staged] : reader.targets) {
+        auto& slot = s.board.targets[word];
         if (!slot) slot = std::make_unique<I2cTarget>();
-        if (w.kind == Rows::Words)
-            slot->words[w.reg] = static_cast<uint16_t>(w.value);
-        else
-            slot->bytes[w.reg] = static_cast<uint8_t>(w.value);
+        for (size_t reg = 0; reg < 65536; ++reg) {
+            if (staged->bytesGiven.test(reg)) slot->bytes[reg] = staged->values.bytes[reg];
+            if (staged->wordsGiven.test(reg)) slot->words[reg] = staged->values.words[reg];
+        }
     }
-    load.registers = static_cast<unsigned>(reader.writes.size());
+    if (reader.spi)
+        for (size_t reg = 0; reg < 4096; ++reg)
+            if (reader.spi->given.test(reg)) s.board.spi[reg] = reader.spi->values[reg];
+    load.registers = reader.cells;
     char note[600];
     std::snprintf(note, sizeof note, "register image %s: %u registers loaded", path.c_str(),
                   load.registers);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "environment.h"
+#include "last_error_kept.h"
 #include "trace.h"
 
 namespace sim {
@@ -96,6 +97,7 @@ void reset() {
 }
 
 void refreshSettings() {
+    const LastErrorKept kept;  // files and the environment are read here
     State& s = state();
     const Settings now = readSettings(environmentVariable);
     Settings& last = lastSettings();

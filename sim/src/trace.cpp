@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "last_error_kept.h"
 #include "sim/protocol.h"
 #include "sim/simulator.h"
 
@@ -82,6 +84,7 @@ std::FILE* traceFile() {
 }
 
 void writeLine(const char* format, ...) {
+    const LastErrorKept kept;  // opening or writing the file may set it
     std::FILE* file = traceFile();
     if (file == nullptr) return;
     va_list args;
@@ -126,7 +129,10 @@ void traceOpen(const char* path, bool opened, DWORD error) {
 }
 
 void traceEmptyScan(const GUID& interfaceClass, DWORD error) {
-    writeLine("scan %s -> no board interface present (error %lu)", guidText(interfaceClass).c_str(),
+    // In lower case, as device paths name the class.
+    std::string guid = guidText(interfaceClass);
+    for (char& c : guid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    writeLine("scan %s -> no board interface present (error %lu)", guid.c_str(),
               static_cast<unsigned long>(error));
 }
 

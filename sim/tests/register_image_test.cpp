@@ -146,9 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
             ", line 0 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"}),
     [](const ::testing::TestParamInfo<BadImage>& info) { return std::string(info.param.name); });
 
+// Large texts are made when their case runs, not when the cases are listed.
 struct SizeLimit {
     const char* name;
-    std::string text;
+    const char* before;
+    char fill;
+    size_t fillCount;
+    const char* after;
     const char* error;  // empty: the image loads
 };
 
@@ -156,26 +160,50 @@ class ImageSizeLimit : public RegisterImage, public ::testing::WithParamInterfac
 
 TEST_P(ImageSizeLimit, IsCheckedAsTheBytesArrive) {
     const SizeLimit& c = GetParam();
-    const ImageFile image(std::string(c.name) + ".txt", c.text);
+    const ImageFile image(std::string(c.name) + ".txt",
+                          c.before + std::string(c.fillCount, c.fill) + c.after);
     EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), image.path()).error, c.error);
 }
 
-const std::string kRow = "00: 5a\n";
+constexpr size_t kMiB = 1u << 20;
+constexpr const char* kRow = "00: 5a\n";  // 7 bytes
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageSizeLimit,
-    ::testing::Values(
-        SizeLimit{"LineOfOneMiB", std::string(1 << 20, ' ') + "\n" + kRow, ""},
-        SizeLimit{"LineOfOneMiBAndCarriageReturn", std::string(1 << 20, ' ') + "\r\n" + kRow,
-                  ", line 1: the line is longer than 1 MiB (1048576 bytes)"},
-        SizeLimit{"LineLongerThanOneMiB", kRow + std::string((1 << 20) + 1, ' ') + "\n",
-                  ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
-        SizeLimit{"EndlessLastLine", kRow + std::string(3 << 20, '0'),
-                  ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
-        SizeLimit{"FileOf16MiB", std::string((16 << 20) - kRow.size(), '\n') + kRow, ""},
-        SizeLimit{"FileLargerThan16MiB", std::string(16 << 20, '\n') + kRow,
-                  ", line 16777217: the file is larger than 16 MiB (16777216 bytes)"}),
+    ::testing::Values(SizeLimit{"LineOfOneMiB", "", ' ', kMiB, "\n00: 5a\n", ""},
+                      SizeLimit{"LineOfOneMiBAndCarriageReturn", "", ' ', kMiB, "\r\n00: 5a\n",
+                                ", line 1: the line is longer than 1 MiB (1048576 bytes)"},
+                      SizeLimit{"LineLongerThanOneMiB", kRow, ' ', kMiB + 1, "\n",
+                                ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
+                      SizeLimit{"EndlessLastLine", kRow, '0', 3 * kMiB, "",
+                                ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
+                      SizeLimit{"FileOf16MiB", "", '\n', 16 * kMiB - 7, kRow, ""},
+                      SizeLimit{
+                          "FileLargerThan16MiB", "", '\n', 16 * kMiB, kRow,
+                          ", line 16777217: the file is larger than 16 MiB (16777216 bytes)"}),
     [](const ::testing::TestParamInfo<SizeLimit>& info) { return std::string(info.param.name); });
+
+// An image of 256 targets loads; one more is refused.
+std::string targetsImage(unsigned count) {
+    std::string text;
+    for (unsigned n = 0; n < count; ++n) {
+        char header[64];
+        std::snprintf(header, sizeof header, "I2C target 0x%04x: byte registers\n", 0x1000 + n);
+        text += std::string(header) + "00: 5a\n";
+    }
+    return text;
+}
+
+TEST_F(RegisterImage, TargetsAreBounded) {
+    const ImageFile most("targets-256.txt", targetsImage(256));
+    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), most.path()).error, "");
+    EXPECT_EQ(sim::i2cByte(0x10FF, 0), 0x5A);
+    sim::reset();
+    const ImageFile tooMany("targets-257.txt", targetsImage(257));
+    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), tooMany.path()).error,
+              ", line 514: more than 256 I2C targets");
+    EXPECT_FALSE(sim::hasI2cTarget(0x1000)) << "nothing loaded";
+}
 
 #ifndef _WIN32
 TEST_F(RegisterImage, EndlessDevicesAreRefusedAtTheirFirstBadByte) {

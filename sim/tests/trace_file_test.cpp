@@ -1,5 +1,7 @@
 // The trace file as a host meets it: an absent board's failed open is in it,
 // and it never takes the place of standard input, output or error.
+#include <cctype>
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,10 +60,26 @@ TEST_F(TraceFile, AnAbsentBoardsFailedOpenIsTraced) {
         StdoutCapture capture;
         EXPECT_EQ(Dravo_OpenUsbDevice(), 1);
     }
+    std::string boardClass = kBuildBoardClassText;  // as device paths have it
+    for (char& c : boardClass) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(lines(trace.path()),
-              (std::vector<std::string>{"# BrelDravo simulator trace",
-                                        std::string("scan ") + kBuildBoardClassText +
-                                            " -> no board interface present (error 259)"}));
+              (std::vector<std::string>{
+                  "# BrelDravo simulator trace",
+                  "scan " + boardClass + " -> no board interface present (error 259)"}));
+}
+
+TEST_F(TraceFile, ReadingSettingsAndOpeningItLeaveTheLastErrorCode) {
+    // A file that exists: opening it to append leaves a code on Windows.
+    const ImageFile trace("existing-trace.txt", "# an earlier run\n");
+    const ImageFile image("last-error-image.txt", "0000: 01\n");
+    setVariable("BRELDRAVO_SIM_TRACE", trace.path().c_str());
+    setVariable("BRELDRAVO_SIM_IMAGE", image.path().c_str());
+    SetLastError(1234);
+    const HDEVINFO set = simSetupDiGetClassDevsA(&buildBoardClass(), nullptr, nullptr,
+                                                 DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    EXPECT_EQ(GetLastError(), 1234u) << "a successful call leaves the code as it was";
+    EXPECT_EQ(lines(trace.path()).size(), 3u) << "header and image note written";
+    simSetupDiDestroyDeviceInfoList(set);
 }
 
 #ifndef _WIN32

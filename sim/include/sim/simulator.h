@@ -12,7 +12,8 @@
 //     class: \\?\usb#vid_0b1a&pid_d7a0#breldravo-simulator&1#{00873fe0-...};
 //   * one I2C target at address word 0xA003 (hardware address 0xA0 and
 //     device address 3, what an open sets up by default), all registers 0;
-//   * ports, buffer and SPI registers 0; no faults planned; no INF placed.
+//   * ports, buffer and SPI registers 0; no faults planned; no INF placed;
+//   * nothing recorded (setRecording), so memory stays flat in long runs.
 //
 // The board (what the firmware does with each request code; the library
 // relies only on the replies):
@@ -39,7 +40,9 @@
 //   VR_I2C_READ_TO_BUFFER  the same move the other way: buffer words 0.. get
 //                          registers first.. (zero-extended).
 //   VR_SPI_WRITE_DWORD     the 32-bit word: bits 4-15 register (12 bits), bits
-//                          0-3 ignored, bits 16-31 data; the register becomes the data.
+//                          0-3 ignored, bits 16-31 data; the register becomes the
+//                          data. The 4096 SPI registers hold 32 bits each: a write
+//                          sets the low 16, an image or setSpiRegister() all 32.
 //   VR_SPI_READ_DWORD      value = register << 4 | 0xE; reply the register's
 //                          32-bit value, little-endian.
 // A request naming an I2C target that does not exist is not acknowledged:
@@ -52,25 +55,45 @@
 // the input length 6 (ERROR_INVALID_PARAMETER). Successful calls leave the
 // last-error code as it was.
 //
-// Start-up settings. A program that never calls this API (a tool, a
-// customer's host, a host of the simulated BrelDravo.dll) steers the
-// simulator through its environment, read once when the simulator is loaded;
-// reset() does not read it again:
+// Settings. A program that never calls this API (a tool, a customer's host,
+// a host of the simulated BrelDravo.dll) steers the simulator through its
+// environment: natively getenv, on Windows GetEnvironmentVariableA (so a
+// host's SetEnvironmentVariableA counts). They are read when the simulator
+// is loaded, and again at each SetupDiGetClassDevsA and SetupCopyOEMInfA
+// (where a scan or an install begins): when any value differs from the last
+// one read, the simulator returns to its default state (as reset(): records
+// cleared, exchanges counted from 1 again; the recording switch and the
+// handles and sets a host still holds are kept) and applies the new values.
+// While the values stay the same, what the control API set stays. So a host
+// switches board setups in one process by changing a variable before an
+// open; a per-test trace file makes every test's settings differ. reset()
+// alone does not read them.
 //   BRELDRAVO_SIM_TRACE=FILE   appends a trace to FILE, one line per event,
 //       flushed at once:
 //         exchange N: VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [11]
 //         exchange N: VR_PORT_READ value=0x0000 index=0x0005 read-back=1 -> failed (error 31)
-//       (N counts exchanges since start or reset; read-back is the output
-//       length asked for; [..] the bytes delivered), and "open PATH -> ok",
-//       "close -> ok", "install-inf PATH -> ok", "message-box "CAPTION": TEXT"
-//       and "# note" lines. Each process starts its part with a
-//       "# BrelDravo simulator trace" line.
+//       (N counts exchanges since start, reset or a change of settings;
+//       read-back is the output length asked for; [..] the bytes delivered),
+//       and "open PATH -> ok", "close -> ok", "install-inf PATH -> ok",
+//       "message-box "CAPTION": TEXT" and "# note" lines; a scan that finds
+//       no board interface (an absent board's failed open) is
+//         scan {00873fe0-...} -> no board interface present (error 259)
+//       Each process starts its part with a "# BrelDravo simulator trace"
+//       line; a change of settings that keeps the file notes
+//         # settings changed: the board is back in its default state, exchanges count from 1
+//       and another file is a part of its own. The simulated DLL adds
+//       "# records kept: 0" after each close. The file is opened at its
+//       first line, on a descriptor above 2, so that with standard input,
+//       output or error closed a host's results never land in it.
 //   BRELDRAVO_SIM_IMAGE=FILE   loads a register image (below) into the board.
+//       The default board has a single I2C target, 0x03 at hardware
+//       address 0xA0 (address word 0xA003); an image may name others.
 //   BRELDRAVO_SIM_BOARD=absent no board interface is present ("present", the
 //       default, is also accepted).
 //   BRELDRAVO_SIM_FAIL_EXCHANGE=N[,M..]  those exchanges (counted from 1)
 //       fail with ERROR_GEN_FAILURE (as failExchange()).
-//   BRELDRAVO_SIM_PLACED_INF=PATH[;PATH..]  as placeInf() for each path.
+//   BRELDRAVO_SIM_PLACED_INF=PATH[;PATH..]  as placeInf() for each path
+//       (compared without case, as Windows compares paths).
 //   BRELDRAVO_SIM_MESSAGE_BOXES=print|show  print (the default): a message
 //       box is written to the trace and to stderr as
 //         BrelDravo simulator: message-box "CAPTION": TEXT
@@ -89,19 +112,28 @@
 // the user did not ask for. A trace file that cannot be written is reported
 // ("BRELDRAVO_SIM_TRACE=FILE: cannot write it: ...") and changes nothing else.
 //
-// Register image: a register table as `dravo dump` or i2cdump prints it.
+// Register image: a register table as `dravo dump` or i2cdump prints it, so
+// `dravo dump` run on a real board gives an image of it.
 // A line "I2C target 0xa003 ...: byte registers ..." (or "word registers")
 // names the target (created if missing; 0xa003 until a line names one, so an
 // i2cdump table, which names none, fills 0xa003 unless such a line comes
 // first) and the kind of the rows that follow; so do the column headers
-// ("0  1  2 ..." for bytes, "0,8  1,9 ..." for words). A row is "RRRR:"
+// ("0  1  2 ..." for bytes, "0,8  1,9 ..." for words). A line starting "SPI
+// registers" switches the rows that follow to SPI registers. A row is "RRRR:"
 // (dravo dump) or "RR:" (i2cdump): the hex register of its first cell, then
-// cells of " hh" (16 byte registers, then the ASCII column) or " hhhh"
-// (8 word registers) at fixed places. A blank cell (outside the dumped
-// range) or an XX / XXXX cell (a failed read) leaves its register as it is.
-// Other lines (the library's connection lines, i2cdump's notes) are ignored.
-// An image with a malformed row, or without a single register, loads
-// nothing.
+// cells of " hh" (16 byte registers, then the ASCII column), " hhhh" (8 word
+// registers) or " hhhhhhhh" (8 SPI registers, 32 bits each) at fixed places.
+// A blank cell (outside the dumped range), a cell of X (XX, XXXX: a failed
+// read) or one of - (--, ----, --------: a register not read, such as a
+// write-only one) leaves its register as it is. Other lines (the library's
+// connection lines, i2cdump's notes) are ignored. The file is read as its
+// bytes arrive and refused at the first byte past a limit: a line longer
+// than 1 MiB (1,048,576 bytes), a file larger than 16 MiB (16,777,216
+// bytes), a NUL byte ("BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: a NUL byte
+// (not a text file)"), rows for more than 256 I2C targets. What an image
+// gives is held per target until its end, so memory follows the targets,
+// not the file. An image with a malformed row, past a limit, or without a
+// single register, loads nothing.
 #pragma once
 
 #include <cstdint>
@@ -127,13 +159,14 @@ std::string guidText(const GUID& guid);  // "{00873FE0-61A9-...}"
 // ---- State ---------------------------------------------------------------
 
 // Back to the default state: records, counters and faults cleared. Handles
-// and sets still open are forgotten (and no longer count as leaks).
+// and sets still open are forgotten (and no longer count as leaks). The
+// recording switch stays as it is.
 void reset();
 
-// Recording on (the default, also after reset()): every platform call goes
-// into the call log and the records below. Off: nothing is recorded, so a
-// platform call costs no allocation and memory stays flat over millions of
-// exchanges (benchmarks). Planned faults still count exchanges either way.
+// Recording on: every platform call goes into the call log and the records
+// below; tests that read them turn it on. Off (the default): nothing is
+// recorded, so a platform call costs no allocation and memory stays flat
+// over millions of exchanges. Planned faults count exchanges either way.
 void setRecording(bool on);
 
 // ---- Device setup ----------------------------------------------------------

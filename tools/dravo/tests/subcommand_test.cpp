@@ -219,7 +219,7 @@ TEST(Install, IfNeededInstallsOnlyWhenNoBoardInterfaceIsKnown) {
     const ToolRun unknown = runTool({{"install", "/kit"}, absent, ""});
     EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
     EXPECT_THAT(unknown.trace,
-                ElementsAre(AllOf(StartsWith("scan {00873FE0-61A9-11D2-AB5F-01C"),
+                ElementsAre(AllOf(StartsWith("scan {00873fe0-61a9-11d2-ab5f-01c"),
                                   EndsWith("} -> no board interface present (error 259)")),
                             "install-inf /kit\\Driver\\BrelDravo.inf -> ok"));
 }
