@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the two host programs against the shipped files of one DLL folder
-# (BrelDravo.h, BrelDravo.def, libBrelDravo.dll.a) and runs them under Wine
+# Builds the host programs against the shipped files of one DLL folder
+# (BrelDravo.h, BrelDravo.lib, libBrelDravo.dll.a) and runs them under Wine
 # beside that folder's BrelDravo.dll:
-#  - hosts/msabi, built for Microsoft's ABI: clang-cl, lld-link, and the
-#    import library that llvm-dlltool makes from the folder's BrelDravo.def;
-#  - hosts/c, C89 with mingw-w64, linked through libBrelDravo.dll.a.
+#  - hosts/msabi, built for Microsoft's ABI: clang-cl, lld-link and the
+#    folder's BrelDravo.lib;
+#  - hosts/c, C89 with mingw-w64, linked through libBrelDravo.dll.a;
+#  - hosts/derived, a class derived from CBrelDravo, with mingw-w64's g++ at
+#    -O0 and at -O2, linked through libBrelDravo.dll.a.
 #
 #   run-hosts.sh [--attach ATTACH_DLL | --board] FOLDER
 #     --attach  put the simulated board behind the DLL with this
@@ -42,7 +44,6 @@ mkdir "$work/run"
 msabi=$root/hosts/msabi
 clang-14 --driver-mode=cl --target=$msvc /nologo /O2 /GS- /GR- /EHs-c- /Zl /W4 /WX \
   /I"$folder" /Fo"$work/" /c -- "$msabi/host.cpp" "$msabi/stale_result_call.cpp"
-llvm-dlltool-14 -m "$machine" -d "$folder/BrelDravo.def" -l "$work/BrelDravo.lib"
 if [ "$machine" = i386 ]; then
   cp "$msabi/kernel32.def" "$work/kernel32.def"
 else
@@ -50,13 +51,22 @@ else
 fi
 llvm-dlltool-14 -m "$machine" -k -d "$work/kernel32.def" -l "$work/kernel32.lib"
 lld-link-14 /nologo /subsystem:console /entry:hostMain /nodefaultlib /out:"$work/run/msabi_host.exe" \
-  "$work/host.obj" "$work/stale_result_call.obj" "$work/BrelDravo.lib" "$work/kernel32.lib"
+  "$work/host.obj" "$work/stale_result_call.obj" "$folder/BrelDravo.lib" "$work/kernel32.lib"
 
 # The C host, as a mingw-w64 user builds it: C89, and C11 compiled too.
 $mingw-gcc-posix -std=c89 -pedantic -Wall -Wextra -Werror -static -I"$folder" \
   "$root/hosts/c/host.c" "$folder/libBrelDravo.dll.a" -o "$work/run/c_host.exe"
 $mingw-gcc-posix -std=c11 -pedantic -Wall -Wextra -Werror -I"$folder" -c \
   "$root/hosts/c/host.c" -o "$work/c_host_c11.o"
+
+# A class derived from CBrelDravo, at -O0 and -O2: its constructor imports
+# the base-object constructor.
+hosts=(msabi_host c_host)
+for level in O0 O2; do
+  $mingw-g++-posix -std=c++17 -$level -Wall -Wextra -Werror -static -I"$folder" \
+    "$root/hosts/derived/host.cpp" "$folder/libBrelDravo.dll.a" -o "$work/run/derived_host_$level.exe"
+  hosts+=("derived_host_$level")
+done
 
 cp "$folder/BrelDravo.dll" "$work/run/"
 args=()
@@ -69,7 +79,7 @@ esac
 trap 'stop_wine_started_here; rm -rf "$work"' EXIT
 
 status=0
-for host in msabi_host c_host; do
+for host in "${hosts[@]}"; do
   echo "== $host.exe ${args[*]} beside $folder/BrelDravo.dll"
   (cd "$work/run" && wine "$host.exe" "${args[@]}") || {
     echo "run-hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
@@ -80,7 +90,7 @@ done
 # Without its DLL a host does not start: the system loader refuses it
 # (STATUS_DLL_NOT_FOUND; 53 is the low byte the process ends with).
 rm "$work/run/BrelDravo.dll"
-for host in msabi_host c_host; do
+for host in "${hosts[@]}"; do
   out=$(cd "$work/run" && WINEDEBUG=err+module wine "$host.exe" "${args[@]}" 2>&1) && code=0 || code=$?
   if [ $code -eq 53 ] && [[ $out == *BrelDravo.dll*c0000135* ]] && [[ $out != *"ok "* ]]; then
     echo "ok $host.exe without BrelDravo.dll: refused by the loader"
