@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Tests the release archives in dist/ (scripts/build-dist.sh makes them) as
 # a user gets them, each unpacked into an empty folder under Wine:
-#  - dist/SHA256SUMS lists both archives and their checksums hold;
+#  - dist/SHA256SUMS lists the four archives and their checksums hold;
 #  - the listing is packaging/windows/archive-listing.txt exactly: no extra,
-#    missing or misplaced file;
+#    missing or misplaced file; the symbols archive's is
+#    packaging/windows/symbols-listing.txt;
 #  - its files are those of dist/ARCH, byte for byte;
+#  - every .dll and .exe is stripped and names its debug file of the
+#    symbols archive, in the same folder, with that file's CRC;
 #  - every .dll and .exe carries the version resource of
 #    packaging/windows/version-resources.txt;
 #  - dravo.exe runs from each folder beside its DLL: --version names both
@@ -12,7 +15,11 @@
 #    the library's line; beside the simulated DLL --version says so and the
 #    simulator's board opens;
 #  - dravo.exe without its DLL, or beside the other architecture's, fails
-#    with the system loader's error before any of its code runs.
+#    with the system loader's error before any of its code runs;
+#  - examples/ cross-built with mingw-w64 from the unpacked archive through
+#    its CMake package, run under Wine: a Debug build of them gets the
+#    release DLL, BRELDRAVO_BOARD_CLASS=debug the debug one, and
+#    BRELDRAVO_SIMULATED=ON that build's simulated DLL.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,7 +35,7 @@ wine_run() { wine "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 # The checksums.
 sums=$(cd dist && cut -d' ' -f3 SHA256SUMS | sort | tr '\n' ' ')
-if [ "$sums" = "BrelDravo-$version-win32.zip BrelDravo-$version-win64.zip " ] &&
+if [ "$sums" = "BrelDravo-$version-win32-symbols.zip BrelDravo-$version-win32.zip BrelDravo-$version-win64-symbols.zip BrelDravo-$version-win64.zip " ] &&
   (cd dist && sha256sum --quiet -c SHA256SUMS); then
   pass "SHA256SUMS"
 else
@@ -54,6 +61,28 @@ for arch in win32 win64; do
     fail "$top.zip: listing (< expected, > found)"
     diff <(echo "$expected") <(echo "$found") || true
     [ -z "$empty" ] || echo "empty folders: $empty"
+  fi
+
+  # The symbols archive, unpacked over the other: each debug file beside its
+  # file.
+  expected=$(grep -v '^#' packaging/windows/symbols-listing.txt | sed "s|^|$top/|" | sort)
+  found=$(unzip -Z1 "dist/$top-symbols.zip" | grep -v '/$' | sort)
+  if [ "$found" = "$expected" ]; then
+    pass "$top-symbols.zip: listing"
+  else
+    fail "$top-symbols.zip: listing (< expected, > found)"
+    diff <(echo "$expected") <(echo "$found") || true
+  fi
+  symbols=$work/$arch-symbols
+  unzip -q "dist/$top-symbols.zip" -d "$symbols"
+  links=$(cd "$unpacked/$top" && find . \( -name '*.dll' -o -name '*.exe' \) | sort | while read -r file; do
+    python3 "$root/packaging/tests/debug_link.py" "$file" "$symbols/$top/$file.debug" || true
+  done)
+  if [ -z "$links" ]; then
+    pass "$top.zip: every DLL and exe stripped, linked to its debug file"
+  else
+    fail "$top.zip: debug links:"
+    echo "$links"
   fi
 
   # The files of the archive are the files of dist/ARCH.
@@ -157,6 +186,58 @@ for arch in win32 win64; do
       fail "$arch: dravo.exe with the DLL $case_: exit $status, printed:"
       echo "$out"
     fi
+  done
+done
+
+# The sample hosts through the package: BUILD_TYPE CLASS SIMULATED, each
+# host's output beside the DLL the package chose.
+for arch in win32 win64; do
+  case $arch in win32) toolchain=mingw-i686 ;; win64) toolchain=mingw-x86_64 ;; esac
+  examples=$work/$arch/BrelDravo-$version-$arch/examples
+  for setup in "Debug release ON" "Release debug ON" "Debug release OFF"; do
+    read -r build_type config simulated <<<"$setup"
+    case $config in
+      debug) class="{00873fe0-61a9-11d2-ab5f-01c150b2738c}" ;;
+      release) class="{00873fe0-61a9-11d2-ab5f-01c250b27370}" ;;
+    esac
+    name="$arch: examples/ built $build_type for the $config DLL, simulated $simulated"
+    tree=$work/examples-$arch-$build_type-$config-$simulated
+    args=(-DCMAKE_BUILD_TYPE="$build_type" -DBRELDRAVO_SIMULATED="$simulated")
+    [ "$config" = release ] || args+=(-DBRELDRAVO_BOARD_CLASS="$config")
+    if ! { cmake -S "$examples" -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
+      "${args[@]}" && cmake --build "$tree"; } >"$tree.log" 2>&1; then
+      fail "$name: does not build"
+      cat "$tree.log"
+      continue
+    fi
+    path=$(echo "\\\\?\\usb#vid_0b1a&pid_d7a0#breldravo-simulator&1#$class")
+    if [ "$simulated" = ON ]; then
+      opened="Attempting to open $path
+DeviceName = ($path)"
+      want_cpp="$opened
+word registers 0x00, 0x01: 0x0000 0x0000
+byte registers 0x10, 0x11: 0x12 0x34"
+      want_c="$opened
+byte registers 0x10, 0x11: 0x56 0x78"
+      want_status=0
+    else
+      want_cpp=$'Failed to open () = 0\nno board opened'
+      want_c=$want_cpp
+      want_status=1
+    fi
+    folder=$(dirname "$examples")/$config
+    [ "$simulated" = OFF ] || folder=$folder/simulated
+    for host in cpp_host c_host; do
+      out=$(cd "$tree" && wine_run "$host.exe") && status=0 || status=$?
+      want=$want_cpp
+      [ $host = cpp_host ] || want=$want_c
+      if [ $status -eq $want_status ] && [ "$out" = "$want" ] && cmp -s "$tree/BrelDravo.dll" "$folder/BrelDravo.dll"; then
+        pass "$name: $host.exe"
+      else
+        fail "$name: $host.exe exit $status, printed:"
+        echo "$out"
+      fi
+    done
   done
 done
 

@@ -5,7 +5,9 @@
 #    services, and beside the simulated DLL of its simulated/ folder, with
 #    its board and without;
 #  - the release archives (scripts/test-archives.sh);
-#  - the native package installed and used (scripts/test-install.sh).
+#  - the native package installed and used (scripts/test-install.sh);
+#  - the win64 archives built again elsewhere, byte for byte the same
+#    (scripts/test-reproducible.sh).
 # Builds dist/ first (scripts/build-dist.sh; quick when it is up to date).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,3 +34,4 @@ for arch in win32 win64; do
 done
 bash scripts/test-archives.sh
 bash scripts/test-install.sh
+bash scripts/test-reproducible.sh win64

@@ -8,7 +8,10 @@
 #    find_package(BrelDravo 1.0 REQUIRED), built and run on the simulated
 #    board;
 #  - hosts/c/host.c built with `pkg-config --cflags --libs breldravo`, as C89
-#    and as C11, run on the simulated board and without one.
+#    and as C11, run on the simulated board and without one;
+#  - the same consumer on the source tree, added with add_subdirectory and
+#    with FetchContent from this folder: the same targets, and the parent's
+#    build type (none given) left as it is.
 # Builds the release preset (build/release) first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -91,6 +94,28 @@ for std in c89 c11; do
       cat "$work/run.log"
     fi
   done
+done
+
+# The source tree as a parent's subproject.
+for route in add_subdirectory FetchContent; do
+  tree=$work/subproject-$route
+  fetch=OFF
+  [ $route = add_subdirectory ] || fetch=ON
+  if cmake -S packaging/tests/consumer -B "$tree" -G Ninja -DBRELDRAVO_SOURCE_DIR="$root" \
+    -DBRELDRAVO_FETCH=$fetch >"$tree.log" 2>&1 &&
+    cmake --build "$tree" --target consumer >>"$tree.log" 2>&1 &&
+    "$tree/consumer" >>"$tree.log" 2>&1; then
+    pass "consumer on the source tree by $route"
+  else
+    fail "consumer on the source tree by $route:"
+    cat "$tree.log"
+  fi
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
+  if [ -z "$build_type" ]; then
+    pass "the parent's build type left empty by $route"
+  else
+    fail "the parent's build type set to '$build_type' by $route"
+  fi
 done
 
 if [ $failures -ne 0 ]; then
