@@ -2,17 +2,16 @@
 # Builds one architecture's deliverables (win64 unless named) a second time,
 # from a copy of the source files (those git tracks or would) in another folder, and compares its
 # archives with those in dist/ byte for byte: the same commit gives the same
-# zips wherever it is built. Builds dist/ARCH first (scripts/build-dist.sh).
+# zips wherever it is built. dist/ is built first (scripts/build-dist.sh).
 #
-#   test-reproducible.sh [win32|win64]
+#   reproducible.sh [win32|win64]
+# BRELDRAVO_VERSION is the project's version. Exit 0 when both are the same.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 arch=${1:-win64}
-version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=${BRELDRAVO_VERSION:?the project version}
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-
-bash scripts/build-dist.sh "$arch" >/dev/null
 
 other=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-again.XXXXXX")
 trap 'rm -rf "$other"' EXIT

@@ -8,7 +8,7 @@
 #  - hosts/derived, a class derived from CBrelDravo, with mingw-w64's g++ at
 #    -O0 and at -O2, linked through libBrelDravo.dll.a.
 #
-#   run-hosts.sh [--attach ATTACH_DLL | --board] FOLDER
+#   run_hosts.sh [--attach ATTACH_DLL | --board] FOLDER
 #     --attach  put the simulated board behind the DLL with this
 #               BrelDravoSimAttach.dll (the Windows build trees make it)
 #     --board   the folder's DLL brings a board of its own
@@ -17,7 +17,7 @@
 # Each host prints one line per check; then each, without the DLL, must be
 # refused by the system loader. Exit 0 when every check passed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 mode=none
 attach_dll=
@@ -25,13 +25,13 @@ case ${1:-} in
   --attach) mode=attach; attach_dll=$(realpath "$2"); shift 2 ;;
   --board) mode=board; shift ;;
 esac
-[ $# -eq 1 ] || { echo "usage: run-hosts.sh [--attach ATTACH_DLL | --board] FOLDER" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: run_hosts.sh [--attach ATTACH_DLL | --board] FOLDER" >&2; exit 2; }
 folder=$(realpath "$1")
 
 case $(x86_64-w64-mingw32-objdump -f "$folder/BrelDravo.dll" | sed -n 's/.*file format //p') in
   pei-i386) machine=i386 msvc=i686-pc-windows-msvc mingw=i686-w64-mingw32 ;;
   pei-x86-64) machine=i386:x86-64 msvc=x86_64-pc-windows-msvc mingw=x86_64-w64-mingw32 ;;
-  *) echo "run-hosts: $folder/BrelDravo.dll is no Windows DLL of x86 or x64" >&2; exit 2 ;;
+  *) echo "run_hosts: $folder/BrelDravo.dll is no Windows DLL of x86 or x64" >&2; exit 2 ;;
 esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-hosts.XXXXXX")
@@ -82,7 +82,7 @@ status=0
 for host in "${hosts[@]}"; do
   echo "== $host.exe ${args[*]} beside $folder/BrelDravo.dll"
   (cd "$work/run" && wine "$host.exe" "${args[@]}") || {
-    echo "run-hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
+    echo "run_hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
     status=1
   }
 done
