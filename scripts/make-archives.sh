@@ -3,24 +3,26 @@
 # top folder BrelDravo-VERSION-ARCH/) and dist/BrelDravo-VERSION-ARCH-symbols.zip
 # from dist/ARCH-symbols/ (the debug files, below the same top folder, so
 # that unpacked over the first each lies beside its file), for win32 and
-# win64 or the architectures named, and dist/SHA256SUMS. Refuses when a
-# folder holds other files than packaging/windows/archive-listing.txt (or
-# symbols-listing.txt) lists, or lacks one.
+# win64 or the architectures named, with CPack's ZIP generator
+# (packaging/windows/archives), and dist/SHA256SUMS from CPack's checksum
+# files. Refuses when a folder holds other files than
+# packaging/windows/archive-listing.txt (or symbols-listing.txt) lists, or
+# lacks one.
 #
 # The same commit gives the same bytes: every entry carries the commit's
 # time (SOURCE_DATE_EPOCH when set, as a build from a source archive sets
-# it), in UTC, with fixed permissions, in sorted order.
+# it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 version=$(sed -n 's/^project(BrelDravo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 archs=(win32 win64)
 [ $# -eq 0 ] || archs=("$@")
 
-# archive FOLDER LISTING ZIP TOP
+# archive FOLDER LISTING ARCH SYMBOLS NAME
 archive() {
-  local expected found stage
+  local expected found tree
   expected=$(grep -v '^#' "$2" | sort)
   found=$(cd "$1" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)
   if [ "$found" != "$expected" ]; then
@@ -28,22 +30,18 @@ archive() {
     diff <(echo "$expected") <(echo "$found") >&2 || true
     exit 1
   fi
-  stage=$(mktemp -d)
-  cp -r "$1" "$stage/$4"
-  chmod -R u=rwX,go=rX "$stage/$4"
-  find "$stage/$4" -exec touch -h -d "@$epoch" {} +
-  rm -f "$3"
-  # -X: no extra file attributes (owner ids, times beyond the DOS time).
-  (cd "$stage" && find "$4" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$OLDPWD/$3")
-  rm -rf "$stage"
+  tree=build/archives/$5
+  rm -rf "$tree"
+  cmake -S packaging/windows/archives -B "$tree" -DARCH="$3" -DSYMBOLS="$4" >/dev/null
+  cpack --config "$tree/CPackConfig.cmake" >/dev/null
+  mv "$tree/$5.zip" "$tree/$5.zip.sha256" dist/
 }
 
 rm -f dist/SHA256SUMS
-archives=()
 for arch in "${archs[@]}"; do
   top=BrelDravo-$version-$arch
-  archive "dist/$arch" packaging/windows/archive-listing.txt "dist/$top.zip" "$top"
-  archive "dist/$arch-symbols" packaging/windows/symbols-listing.txt "dist/$top-symbols.zip" "$top"
-  archives+=("$top.zip" "$top-symbols.zip")
+  archive "dist/$arch" packaging/windows/archive-listing.txt "$arch" OFF "$top"
+  archive "dist/$arch-symbols" packaging/windows/symbols-listing.txt "$arch" ON "$top-symbols"
+  cat "dist/$top.zip.sha256" "dist/$top-symbols.zip.sha256" >>dist/SHA256SUMS
+  rm "dist/$top.zip.sha256" "dist/$top-symbols.zip.sha256"
 done
-(cd dist && sha256sum "${archives[@]}" >SHA256SUMS)
