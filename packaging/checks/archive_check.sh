@@ -17,7 +17,10 @@
 #                                 in the same folder, with its CRC
 #     version-resources ARCH      every .dll and .exe carries the version
 #                                 resource of version-resources.txt
-#     readme ARCH CONFIG          README.txt names its folder's build
+#     readme ARCH CONFIG          README.txt names its folder's build, and
+#                                 its mingw-w64 lines, run as they stand on
+#                                 examples/host.cpp and host.c, give hosts
+#                                 that start beside the (simulated) DLL alone
 #     dravo-version ARCH CONFIG   dravo.exe --version names both versions and
 #                                 the DLL's build (in simulated/ too, which
 #                                 says so)
@@ -161,6 +164,29 @@ case $check in
     else
       fail "$arch/$config: README.txt, first line '$(head -n1 "$folder/README.txt")'"
     fi
+    lines=$(tr -d '\r' <"$folder/README.txt" | grep -E '^  [a-z0-9_-]+-w64-mingw32-g(cc|\+\+) ' || true)
+    if [ "$(echo "$lines" | wc -l)" -ne 2 ]; then
+      fail "$arch/$config: README.txt has no C++ and C line for mingw-w64: '$lines'"
+    fi
+    built=$work/readme-$arch-$config
+    rm -rf "$built"
+    cp -r "$folder/simulated" "$built"
+    cp "$work/$arch/BrelDravo-$version-$arch/examples/host.cpp" "$work/$arch/BrelDravo-$version-$arch/examples/host.c" "$built/"
+    while read -r line; do
+      rm -f "$built/host.exe"
+      if ! (cd "$built" && eval "$line") >"$built.log" 2>&1; then
+        fail "$arch/$config: README.txt's '$line' does not build:"
+        cat "$built.log"
+        continue
+      fi
+      out=$(cd "$built" && wine_run host.exe) && code=0 || code=$?
+      if [ $code -eq 0 ] && [[ $out == *"byte registers 0x10, 0x11: "* ]]; then
+        pass "$arch/$config: README.txt's '$line' gives a host that starts beside BrelDravo.dll"
+      else
+        fail "$arch/$config: README.txt's '$line': host.exe exit $code, printed:"
+        echo "$out"
+      fi
+    done <<<"$lines"
     ;;
 
   dravo-version)
