@@ -36,6 +36,9 @@
 #                                 BRELDRAVO_BOARD_CLASS=CONFIG,
 #                                 BRELDRAVO_SIMULATED=ON|OFF) and run: the
 #                                 chosen DLL beside each host, and its output
+#     package ARCH                the archive's CMake package refuses a
+#                                 consumer of the other architecture and a
+#                                 BRELDRAVO_BOARD_CLASS that names no build
 # BRELDRAVO_VERSION is the project's version. Exit 0 when the check passed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -305,6 +308,33 @@ byte registers 0x10, 0x11: 0x56 0x78"
         pass "$name: $host.exe"
       else
         fail "$name: $host.exe exit $code, printed:"
+        echo "$out"
+      fi
+    done
+    ;;
+
+  package)
+    arch=$1
+    case $arch in
+      win32) own=mingw-i686 other=mingw-x86_64 bits=32bit ;;
+      win64) own=mingw-x86_64 other=mingw-i686 bits=64bit ;;
+    esac
+    examples=$work/$arch/BrelDravo-$version-$arch/examples
+    for setup in other-arch bad-class; do
+      tree=$work/package-$arch-$setup
+      rm -rf "$tree"
+      if [ $setup = other-arch ]; then
+        args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$other.cmake")
+        want="($bits)"
+      else
+        args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$own.cmake" -DBRELDRAVO_BOARD_CLASS=Debug)
+        want="BRELDRAVO_BOARD_CLASS is 'Debug': release or debug"
+      fi
+      out=$(cmake -S "$examples" -B "$tree" -G Ninja "${args[@]}" 2>&1) && code=0 || code=$?
+      if [ $code -ne 0 ] && [[ $out == *"$want"* ]]; then
+        pass "$arch: the package refuses a consumer with $setup"
+      else
+        fail "$arch: the package with $setup: cmake exit $code, printed:"
         echo "$out"
       fi
     done
