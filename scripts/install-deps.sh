@@ -23,9 +23,10 @@ if [ "${1:-}" != "--native" ]; then
   packages+=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
-    # the Microsoft-ABI host (clang-cl is clang-14 --driver-mode=cl; lld-link,
-    # llvm-dlltool) and the release archives (packaging/checks/run_hosts.sh,
-    # scripts/make-archives.sh, packaging/checks/archive_check.sh)
+    # BrelDravo.lib (llvm-dlltool, cmake/ImportLibraries.cmake), the
+    # Microsoft-ABI host (clang-cl is clang-14 --driver-mode=cl; lld-link)
+    # and the release archives' checks (packaging/checks/run_hosts.sh,
+    # packaging/checks/archive_check.sh)
     lld-14 llvm-14 zip unzip
   )
 fi
