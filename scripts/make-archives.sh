@@ -5,7 +5,7 @@
 # that unpacked over the first each lies beside its file), for win32 and
 # win64 or the architectures named, with CPack's ZIP generator
 # (packaging/windows/archives), and dist/SHA256SUMS from CPack's checksum
-# files. Refuses when a folder holds other files than
+# files (the lines of an architecture not named stay). Refuses when a folder holds other files than
 # packaging/windows/archive-listing.txt (or symbols-listing.txt) lists, or
 # lacks one.
 #
@@ -37,11 +37,14 @@ archive() {
   mv "$tree/$5.zip" "$tree/$5.zip.sha256" dist/
 }
 
-rm -f dist/SHA256SUMS
+# The other architectures' lines stay.
+sums=$(cat dist/SHA256SUMS 2>/dev/null || true)
 for arch in "${archs[@]}"; do
   top=BrelDravo-$version-$arch
   archive "dist/$arch" packaging/windows/archive-listing.txt "$arch" OFF "$top"
   archive "dist/$arch-symbols" packaging/windows/symbols-listing.txt "$arch" ON "$top-symbols"
-  cat "dist/$top.zip.sha256" "dist/$top-symbols.zip.sha256" >>dist/SHA256SUMS
+  sums=$(echo "$sums" | grep -v -e " $top.zip\$" -e " $top-symbols.zip\$" || true)
+  sums+=$'\n'$(cat "dist/$top.zip.sha256" "dist/$top-symbols.zip.sha256")
   rm "dist/$top.zip.sha256" "dist/$top-symbols.zip.sha256"
 done
+echo "$sums" | grep . | LC_ALL=C sort -k2 >dist/SHA256SUMS
