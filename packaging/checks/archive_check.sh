@@ -15,6 +15,9 @@
 #                                 (symbols-listing.txt); every .dll and .exe
 #                                 stripped and naming its .debug file there,
 #                                 in the same folder, with its CRC
+#     paths ARCH                  no file of either archive holds the path
+#                                 of the source folder (the build trees lie
+#                                 below it)
 #     version-resources ARCH      every .dll and .exe carries the version
 #                                 resource of version-resources.txt
 #     readme ARCH CONFIG          README.txt names its folder's build, and
@@ -136,6 +139,18 @@ case $check in
     else
       fail "$top.zip: debug links:"
       echo "$links"
+    fi
+    ;;
+
+  paths)
+    arch=$1
+    top=BrelDravo-$version-$arch
+    found=$(grep -rlF -- "$root" "$work/$arch" "$work/$arch-symbols" || true)
+    if [ -z "$found" ]; then
+      pass "$top.zip and its symbols: no file names the build machine's folder $root"
+    else
+      fail "$top.zip and its symbols: files naming $root:"
+      echo "$found"
     fi
     ;;
 
