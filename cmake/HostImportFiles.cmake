@@ -13,11 +13,9 @@ breldravo_export_def(${BRELDRAVO_EXPORT_TABLE} ${BRELDRAVO_WINDOWS_ARCH} IMPORT 
 set(BRELDRAVO_IMPORT_DEF ${CMAKE_CURRENT_BINARY_DIR}/BrelDravo-import.def)
 breldravo_write_if_different(${BRELDRAVO_IMPORT_DEF} "${import_def}")
 
-add_custom_command(TARGET BrelDravo POST_BUILD
-  COMMAND ${CMAKE_DLLTOOL} --input-def ${BRELDRAVO_IMPORT_DEF}
-          --output-lib $<TARGET_LINKER_FILE:BrelDravo>
-  COMMENT "MinGW import library of BrelDravo.dll"
-  VERBATIM)
+include(${CMAKE_CURRENT_LIST_DIR}/ImportLibraries.cmake)
+breldravo_add_import_libraries(TARGET BrelDravo
+  IMPORT_DEF ${BRELDRAVO_IMPORT_DEF} HOST_DEF ${CMAKE_BINARY_DIR}/host/BrelDravo.def)
 
 install(TARGETS BrelDravo RUNTIME DESTINATION . ARCHIVE DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/host/BrelDravo.def ${PROJECT_SOURCE_DIR}/include/BrelDravo.h

@@ -5,19 +5,28 @@
 # dist/<win32|win64>/<debug|release>/ with BrelDravo.hpp, dravo.exe and a
 # README.txt, and the simulated DLL with the same files into its simulated/
 # folder; then the archives of both builds per architecture and
-# dist/SHA256SUMS (scripts/make-archives.sh). Builds those alone;
-# the same trees (build/<arch>-<config>) hold the tests that
-# scripts/test-windows.sh builds and runs on these same files.
+# dist/SHA256SUMS (scripts/make-archives.sh). The debug information of the
+# stripped DLLs and exes goes to dist/<arch>-symbols/<debug|release>/, the
+# same folders, for the symbols archives. Builds those alone; the same trees
+# (build/<arch>-<config>) hold the tests that scripts/test-windows.sh builds
+# and runs on these same files.
+#
+#   build-dist.sh [win32|win64]   one architecture only (its archives alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tree in win32-debug win32-release win64-debug win64-release; do
-  cmake --preset "$tree" >/dev/null
-  cmake --build --preset "$tree" --target BrelDravo dravo BrelDravoSimulated BrelDravoSimulatedDravo
-  dist=dist/${tree%-*}/${tree#*-}
-  rm -rf "$dist"
-  cmake --install "build/$tree" --prefix "$dist" >/dev/null
+archs=(win32 win64)
+[ $# -eq 0 ] || archs=("$@")
+for arch in "${archs[@]}"; do
+  for config in debug release; do
+    tree=$arch-$config
+    cmake --preset "$tree" >/dev/null
+    cmake --build --preset "$tree" --target BrelDravo dravo BrelDravoSimulated BrelDravoSimulatedDravo
+    rm -rf "dist/$arch/$config" "dist/$arch-symbols/$config"
+    cmake --install "build/$tree" --prefix "dist/$arch/$config" --component Unspecified >/dev/null
+    cmake --install "build/$tree" --prefix "dist/$arch-symbols/$config" --component symbols >/dev/null
+  done
 done
 
 # The release archives and their checksums.
-bash scripts/make-archives.sh
+bash scripts/make-archives.sh "${archs[@]}"

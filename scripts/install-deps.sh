@@ -10,7 +10,7 @@ packages=(
   libedit-dev nlohmann-json3-dev groff-base
   # the style check of the C and C++ files (scripts/test.sh format)
   clang-format-14 git
-  # the installed package's pkg-config consumer (scripts/test-install.sh)
+  # the installed package's pkg-config consumer (packaging/checks/install_check.sh)
   pkg-config
   # fuzzing (scripts/fuzz.sh), memcheck and callgrind, benchmarks (scripts/bench.sh)
   clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
@@ -25,9 +25,10 @@ if [ "${1:-}" != "--native" ]; then
   packages+=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
-    # the Microsoft-ABI host (clang-cl is clang-14 --driver-mode=cl; lld-link,
-    # llvm-dlltool) and the release archives (scripts/run-hosts.sh,
-    # scripts/make-archives.sh, scripts/test-archives.sh)
+    # BrelDravo.lib (llvm-dlltool, cmake/ImportLibraries.cmake), the
+    # Microsoft-ABI host (clang-cl is clang-14 --driver-mode=cl; lld-link)
+    # and the release archives' checks (packaging/checks/run_hosts.sh,
+    # packaging/checks/archive_check.sh)
     lld-14 llvm-14 zip unzip
   )
 fi

@@ -22,7 +22,7 @@ for tree in win32-debug win32-release win64-debug win64-release; do
   cmp "build/$tree/bin/simulated/BrelDravo.dll" "$dist/simulated/BrelDravo.dll"
   cmp "build/$tree/bin/simulated/dravo.exe" "$dist/simulated/dravo.exe"
   # The simulated DLL's host files are the real DLL's.
-  for file in BrelDravo.h BrelDravo.def libBrelDravo.dll.a; do
+  for file in BrelDravo.h BrelDravo.def BrelDravo.lib libBrelDravo.dll.a; do
     cmp "$dist/$file" "$dist/simulated/$file"
   done
   ctest --preset "$tree"

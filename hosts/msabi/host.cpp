@@ -106,6 +106,13 @@ __declspec(noinline) CBrelDravo* assign(CBrelDravo* to, const CBrelDravo* from) 
     return &(*to = *from);
 }
 
+// A class derived from the exported one: its constructor calls the
+// exported constructor for its base.
+struct DerivedBoard : CBrelDravo {
+    DerivedBoard() : answer(fnBrelDravo()) {}
+    int answer;
+};
+
 void checkClassFunctionVariable() {
     alignas(8) unsigned char storage[8] = {0};
     void* constructed = callWithStaleResult(&constructAt, storage);
@@ -119,6 +126,10 @@ void checkClassFunctionVariable() {
                reinterpret_cast<unsigned long long>(&left));
 
     checkValue("fnBrelDravo returns 42", static_cast<unsigned long long>(fnBrelDravo()), 42);
+
+    DerivedBoard derived;
+    checkValue("class derived from CBrelDravo constructed",
+               static_cast<unsigned long long>(derived.answer), 42);
 
     void* dll = GetModuleHandleA("BrelDravo.dll");
     int* exported = static_cast<int*>(GetProcAddress(dll, "?nBrelDravo@@3HA"));

@@ -65,8 +65,8 @@ TEST(FactCopies, InterfaceClassesWrittenAgainSayWhatBrelDravoHSays) {
     const char* debugClass = BRELDRAVO_DEBUG_BOARD_CLASS(BRELDRAVO_GUID_TEXT);
     const char* releaseClass = BRELDRAVO_RELEASE_BOARD_CLASS(BRELDRAVO_GUID_TEXT);
     const Copy copies[] = {
-        {"scripts/test-archives.sh", R"re(debug\) class="([^"]*)")re", debugClass},
-        {"scripts/test-archives.sh", R"re(release\) class="([^"]*)")re", releaseClass},
+        {"packaging/checks/archive_check.sh", R"re(debug\) echo "([^"]*)")re", debugClass},
+        {"packaging/checks/archive_check.sh", R"re(release\) echo "([^"]*)")re", releaseClass},
     };
     for (const Copy& copy : copies) {
         SCOPED_TRACE(std::string(copy.path) + ": " + copy.pattern);

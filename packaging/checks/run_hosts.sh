@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the two host programs against the shipped files of one DLL folder
-# (BrelDravo.h, BrelDravo.def, libBrelDravo.dll.a) and runs them under Wine
+# Builds the host programs against the shipped files of one DLL folder
+# (BrelDravo.h, BrelDravo.lib, libBrelDravo.dll.a) and runs them under Wine
 # beside that folder's BrelDravo.dll:
-#  - hosts/msabi, built for Microsoft's ABI: clang-cl, lld-link, and the
-#    import library that llvm-dlltool makes from the folder's BrelDravo.def;
+#  - hosts/msabi, built for Microsoft's ABI: clang-cl, lld-link and the
+#    folder's BrelDravo.lib;
 #  - hosts/msabi/convention_host.cpp, built the same way with another default
 #    calling convention: /Gz, /Gr and /Gv for x86, /Gv for x64;
-#  - hosts/c, C89 with mingw-w64, linked through libBrelDravo.dll.a.
+#  - hosts/c, C89 with mingw-w64, linked through libBrelDravo.dll.a;
+#  - hosts/derived, a class derived from CBrelDravo, with mingw-w64's g++ at
+#    -O0 and at -O2, linked through libBrelDravo.dll.a.
 #
-#   run-hosts.sh [--attach ATTACH_DLL | --board] FOLDER
+#   run_hosts.sh [--attach ATTACH_DLL | --board] FOLDER
 #     --attach  put the simulated board behind the DLL with this
 #               BrelDravoSimAttach.dll (the Windows build trees make it)
 #     --board   the folder's DLL brings a board of its own
@@ -17,7 +19,7 @@
 # Each host prints one line per check; then each, without the DLL, must be
 # refused by the system loader. Exit 0 when every check passed.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 mode=none
 attach_dll=
@@ -25,13 +27,13 @@ case ${1:-} in
   --attach) mode=attach; attach_dll=$(realpath "$2"); shift 2 ;;
   --board) mode=board; shift ;;
 esac
-[ $# -eq 1 ] || { echo "usage: run-hosts.sh [--attach ATTACH_DLL | --board] FOLDER" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: run_hosts.sh [--attach ATTACH_DLL | --board] FOLDER" >&2; exit 2; }
 folder=$(realpath "$1")
 
 case $(x86_64-w64-mingw32-objdump -f "$folder/BrelDravo.dll" | sed -n 's/.*file format //p') in
   pei-i386) machine=i386 msvc=i686-pc-windows-msvc mingw=i686-w64-mingw32 ;;
   pei-x86-64) machine=i386:x86-64 msvc=x86_64-pc-windows-msvc mingw=x86_64-w64-mingw32 ;;
-  *) echo "run-hosts: $folder/BrelDravo.dll is no Windows DLL of x86 or x64" >&2; exit 2 ;;
+  *) echo "run_hosts: $folder/BrelDravo.dll is no Windows DLL of x86 or x64" >&2; exit 2 ;;
 esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/breldravo-hosts.XXXXXX")
@@ -44,7 +46,6 @@ mkdir "$work/run"
 msabi=$root/hosts/msabi
 clang-14 --driver-mode=cl --target=$msvc /nologo /O2 /GS- /GR- /EHs-c- /Zl /W4 /WX \
   /I"$folder" /Fo"$work/" /c -- "$msabi/host.cpp" "$msabi/stale_result_call.cpp"
-llvm-dlltool-14 -m "$machine" -d "$folder/BrelDravo.def" -l "$work/BrelDravo.lib"
 if [ "$machine" = i386 ]; then
   cp "$msabi/kernel32.def" "$work/kernel32.def"
 else
@@ -52,7 +53,7 @@ else
 fi
 llvm-dlltool-14 -m "$machine" -k -d "$work/kernel32.def" -l "$work/kernel32.lib"
 lld-link-14 /nologo /subsystem:console /entry:hostMain /nodefaultlib /out:"$work/run/msabi_host.exe" \
-  "$work/host.obj" "$work/stale_result_call.obj" "$work/BrelDravo.lib" "$work/kernel32.lib"
+  "$work/host.obj" "$work/stale_result_call.obj" "$folder/BrelDravo.lib" "$work/kernel32.lib"
 hosts=(msabi_host)
 if [ "$machine" = i386 ]; then conventions=(Gz Gr Gv); else conventions=(Gv); fi
 for convention in "${conventions[@]}"; do
@@ -61,16 +62,24 @@ for convention in "${conventions[@]}"; do
     /c -- "$msabi/convention_host.cpp"
   lld-link-14 /nologo /subsystem:console /entry:hostMain /nodefaultlib \
     /out:"$work/run/convention_host_$convention.exe" "$work/convention_$convention.obj" \
-    "$work/BrelDravo.lib" "$work/kernel32.lib"
+    "$folder/BrelDravo.lib" "$work/kernel32.lib"
   hosts+=(convention_host_$convention)
 done
-hosts+=(c_host)
 
 # The C host, as a mingw-w64 user builds it: C89, and C11 compiled too.
 $mingw-gcc-posix -std=c89 -pedantic -Wall -Wextra -Werror -static -I"$folder" \
   "$root/hosts/c/host.c" "$folder/libBrelDravo.dll.a" -o "$work/run/c_host.exe"
 $mingw-gcc-posix -std=c11 -pedantic -Wall -Wextra -Werror -I"$folder" -c \
   "$root/hosts/c/host.c" -o "$work/c_host_c11.o"
+
+# A class derived from CBrelDravo, at -O0 and -O2: its constructor imports
+# the base-object constructor.
+hosts+=(c_host)
+for level in O0 O2; do
+  $mingw-g++-posix -std=c++17 -$level -Wall -Wextra -Werror -static -I"$folder" \
+    "$root/hosts/derived/host.cpp" "$folder/libBrelDravo.dll.a" -o "$work/run/derived_host_$level.exe"
+  hosts+=("derived_host_$level")
+done
 
 cp "$folder/BrelDravo.dll" "$work/run/"
 args=()
@@ -86,7 +95,7 @@ status=0
 for host in "${hosts[@]}"; do
   echo "== $host.exe ${args[*]} beside $folder/BrelDravo.dll"
   (cd "$work/run" && wine "$host.exe" "${args[@]}") || {
-    echo "run-hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
+    echo "run_hosts: $host.exe failed (exit $?) beside $folder/BrelDravo.dll" >&2
     status=1
   }
 done
