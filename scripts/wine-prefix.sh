@@ -12,6 +12,8 @@ if [ ! -f "$ready" ]; then
   touch "$ready"
 fi
 # Detached from our output: a test runner waits for every process that holds
-# it, and the services would hold it for as long as they run.
-wineserver --persistent </dev/null >/dev/null 2>&1
+# it, and the services would hold it for as long as they run. A server that
+# already runs (started by the caller's own run of this script) is kept: it
+# refuses a second one.
+wineserver --persistent </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1
