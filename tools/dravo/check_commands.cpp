@@ -114,7 +114,7 @@ Action parseDetect(Words& words) {
                     ", device addresses " + hex(first, 2) + " to " + hex(last, 2) + ":");
         for (std::string& line : detectTable(first, last, answered)) report.line(std::move(line));
         if (stopped)
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + std::to_string(answered.size()) + " of " +
                                     std::to_string(last - first + 1) + " device addresses");
         ctx.out.result(report);

@@ -38,6 +38,7 @@ std::vector<CommandSpec> spiCommands();
 std::vector<CommandSpec> installCommands();
 std::vector<CommandSpec> sessionCommands();
 std::vector<CommandSpec> mapCommands();
+CommandSpec dumpCommand();  // one of i2cCommands
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

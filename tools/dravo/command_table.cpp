@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interrupt.h"
 #include "map_commands.h"
 #include "options.h"
 
@@ -149,6 +150,10 @@ ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
         ctx.restoreAddresses(before);
         if (command.needsBoard && ctx.addressWord() != lineTarget) ctx.selectTargetAgain();
     }
+    // A signal that came during a command that does not stop for it (one
+    // exchange, a file): the command is done, the process still stops.
+    if (interruptRequested() && !isInterruptedExit(code))
+        code = ctx.fail(interruptedExit(), "interrupted");
     if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
     return code;
 }
@@ -184,7 +189,8 @@ std::string overviewText() {
         "Numbers are decimal, or hex with 0x. A value outside its range is refused\n"
         "before anything is sent. Stdout holds results only. Exit codes: 0 success,\n"
         "1 the board refused or is not there (or a result could not be written),\n"
-        "2 usage error, 130 stopped by Ctrl-C.\n";
+        "2 usage error, 128+N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129\n"
+        "SIGHUP); a session exits with the worst code of its commands.\n";
     return text;
 }
 

@@ -4,7 +4,6 @@
 #include "command.h"
 #include "interrupt.h"
 #include "register_io.h"
-#include "register_table.h"
 
 namespace dravo {
 
@@ -41,7 +40,7 @@ std::string hexValues(const RegisterRun& run, bool wide) {
 }
 
 ExitCode interrupted(Context& ctx, const Report& report, std::size_t done, std::size_t count) {
-    return ctx.failWith(report, kInterrupted,
+    return ctx.failWith(report, interruptedExit(),
                         "interrupted after " + std::to_string(done) + " of " +
                             std::to_string(count) + " registers");
 }
@@ -102,7 +101,7 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
                        ctx.targetHint());
     for (std::size_t i = 0; i < plan.values.size(); ++i) {
         if (interruptRequested())
-            return stopped(kInterrupted,
+            return stopped(interruptedExit(),
                            "interrupted after writing " + std::to_string(i) + " of " +
                                std::to_string(plan.values.size()) + " registers",
                            "");
@@ -163,42 +162,6 @@ Action parseSet(Words& words) {
     return [plan](Context& ctx) { return runSet(ctx, plan); };
 }
 
-Action parseDump(Words& words) {
-    const bool wide = words.takeFlag("-w", "--word");
-    words.rejectOtherFlags();
-    words.expect({}, 2);
-    const std::uint64_t first = words.count() > 0 ? parseRegister(words.at(0), "FIRST") : 0;
-    const std::uint64_t last = words.count() > 1
-                                   ? parseNumber({"LAST", first, 0xFFFF, true}, words.at(1))
-                                   : (first | 0xFF);
-    const std::size_t count = static_cast<std::size_t>(last - first + 1);
-    return [=](Context& ctx) {
-        // Like i2cdump, a failed register shows as XX and the dump goes on.
-        const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(first), count,
-                                              wide, AtFailure::kGoOn);
-        Report report = transferReport(ctx, first, wide);
-        report.set("last", run.values.empty() ? first : first + run.values.size() - 1)
-            .set("values", jsonValues(run));
-        if (!run.values.empty())
-            for (std::string& line : registerTable(
-                     ctx.addressWord(), static_cast<std::uint16_t>(first), run.values, wide))
-                report.line(std::move(line));
-        if (!run.failed.empty()) {
-            report.set("failed", run.failed);
-            std::string message = std::string(readCall(wide)) + " failed reading " +
-                                  std::to_string(run.failed.size()) + " of " +
-                                  std::to_string(run.values.size()) + " " + registerKind(wide) +
-                                  "s" + ofTarget(ctx) + ": " + registerRanges(run.failed);
-            if (run.interrupted) message += "; then interrupted";
-            return ctx.failWith(report, run.interrupted ? kInterrupted : kBoardFailure, message,
-                                ctx.targetHint());
-        }
-        if (run.interrupted) return interrupted(ctx, report, run.values.size(), count);
-        ctx.out.result(report);
-        return kSuccess;
-    };
-}
-
 }  // namespace
 
 std::vector<CommandSpec> i2cCommands() {
@@ -230,21 +193,7 @@ std::vector<CommandSpec> i2cCommands() {
          "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
          parseSet, kNeedsBoard},
-        {"dump", "dump [-w] [FIRST [LAST]]", "hex table of I2C registers",
-         "Reads registers FIRST to LAST of the I2C target and prints them as a hex\n"
-         "table, as i2cdump does: 16 byte registers a row with an ASCII column, or 8\n"
-         "word registers a row with -w. LAST defaults to the end of FIRST's block of\n"
-         "256 (so 0 to 0xff without arguments). A register whose read fails shows as\n"
-         "XX (XXXX) and the dump goes on; the failed registers are named on stderr and\n"
-         "the exit code is 1. The simulator can load this table back as a register\n"
-         "image (BRELDRAVO_SIM_IMAGE). dump --map lists the registers of the register\n"
-         "map instead, each with its fields decoded (see 'dravo map --help').\n"
-         "\n"
-         "  FIRST  0 to 0xffff (default 0)\n"
-         "  LAST   FIRST to 0xffff\n"
-         "\n"
-         "example: dravo dump 0x00 0x1f\n",
-         parseDump, kNeedsBoard},
+        dumpCommand(),
     };
 }
 

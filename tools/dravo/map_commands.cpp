@@ -288,14 +288,14 @@ Action dumpMap(const MapSlot& map) {
                 names += (names.empty() ? "" : ", ") + name + " (" +
                          hex(map->find(name).reg->address, 4) + ")";
             report.set("failed", failed);
-            return ctx.failWith(report, interrupted ? kInterrupted : kBoardFailure,
+            return ctx.failWith(report, interrupted ? interruptedExit() : kBoardFailure,
                                 "reading failed for " + names + " of I2C target " +
                                     hex(ctx.addressWord(), 4) +
                                     (interrupted ? "; then interrupted" : ""),
                                 ctx.targetHint());
         }
         if (interrupted)
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + std::to_string(registers.size()) + " of " +
                                     std::to_string(cells.size()) + " registers of the map");
         ctx.out.result(report);

@@ -66,7 +66,7 @@ void echo(Context& ctx, const SessionOptions& options, const std::string& text) 
 void reportStop(Context& ctx, const std::string& source, unsigned line, ExitCode code) {
     if (ctx.out.readerGone()) return;
     std::fflush(stdout);
-    if (code == kInterrupted)
+    if (isInterruptedExit(code))
         std::fprintf(stderr, "dravo run: interrupted at %s line %u\n", source.c_str(), line);
     else if (ctx.out.writeFailed())
         std::fprintf(stderr, "dravo run: stopped at %s line %u: its results could not be written\n",
@@ -169,7 +169,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         if (code == kSuccess) continue;
         if (code > worst) worst = code;
         // Ctrl-C and a full disk end the script; -k goes on after failures.
-        if (!options.keepGoing || code == kInterrupted || ctx.out.writeFailed()) {
+        if (!options.keepGoing || isInterruptedExit(code) || ctx.out.writeFailed()) {
             reportStop(ctx, options.file, lines[i].number, code);
             return code;
         }
@@ -182,11 +182,17 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
     std::string text;
     unsigned number = 0;
     const std::string source = terminal ? "" : "stdin";
+    const std::string where = terminal ? "the terminal" : source;
     for (;;) {
         clearInterrupt();
         const LineStatus status =
             terminal ? readTerminalLine(kPrompt, text)
                      : (readLine(stdin, text) ? LineStatus::kLine : LineStatus::kEnd);
+        // SIGTERM or SIGHUP (or Ctrl-C on a pipe) while waiting for a line.
+        if (endRequested() || (!terminal && interruptRequested())) {
+            reportStop(ctx, where, number + 1, interruptedExit());
+            return interruptedExit();
+        }
         if (status == LineStatus::kEnd) break;
         if (status == LineStatus::kCancelled) continue;  // Ctrl-C at the prompt: a fresh line
         ++number;
@@ -194,22 +200,25 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
         ExitCode code = kUsageError;
         if (const auto words = wordsOf(ctx, text)) {
             if (words->empty()) continue;
-            if (isQuit(*words)) return terminal ? kSuccess : worst;
+            if (isQuit(*words)) return worst;
             if (!terminal) echo(ctx, options, text);
             if (auto parsed = parseLine(ctx, {number, text, *words}))
                 code = runCommand(ctx, *parsed);
         }
         if (code == kSuccess) continue;
+        // Ctrl-C at a terminal is how a long command is stopped there; it
+        // does not make the session fail.
+        if (code > worst && !(terminal && isInterruptedExit(code))) worst = code;
         if (ctx.out.writeFailed()) {
-            reportStop(ctx, terminal ? "the terminal" : source, number, code);
+            reportStop(ctx, where, number, code);
             return kBoardFailure;
         }
         // At a terminal the user sees each failure and goes on; Ctrl-C there
-        // stops the command and returns to the prompt.
-        if (terminal) continue;
-        if (code > worst) worst = code;
-        if (!options.keepGoing || code == kInterrupted) {
-            reportStop(ctx, source, number, code);
+        // stops the command and returns to the prompt. A signal to end the
+        // process ends the session everywhere.
+        if (terminal && !endRequested()) continue;
+        if (!options.keepGoing || isInterruptedExit(code)) {
+            reportStop(ctx, where, number, code);
             return code;
         }
     }

@@ -103,7 +103,7 @@ ToolRun runTool(const ToolInput& input) {
 
     if (input.interruptAfterMs >= 0) {
         usleep(static_cast<useconds_t>(input.interruptAfterMs) * 1000);
-        kill(pid, SIGINT);
+        kill(pid, input.signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);
