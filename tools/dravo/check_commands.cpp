@@ -104,7 +104,6 @@ Action parseDetect(Words& words) {
             if (answered.back()) found.push_back(device);
         }
         ctx.restoreAddresses(chosen);
-        ctx.selectTargetAgain();
         Report report(ctx.command());
         report.set("hw_address", ctx.hwAddress())
             .set("first", first)

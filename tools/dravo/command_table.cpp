@@ -145,11 +145,7 @@ ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
     const bool ownAddress = command.device || command.hw;
     if (ownAddress) ctx.chooseAddress(command.device, command.hw);
     ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
-    if (ownAddress) {
-        const std::uint16_t lineTarget = ctx.addressWord();
-        ctx.restoreAddresses(before);
-        if (command.needsBoard && ctx.addressWord() != lineTarget) ctx.selectTargetAgain();
-    }
+    if (ownAddress) ctx.restoreAddresses(before);
     // A signal that came during a command that does not stop for it (one
     // exchange, a file): the command is done, the process still stops.
     if (interruptRequested() && !isInterruptedExit(code))

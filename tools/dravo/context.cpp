@@ -80,7 +80,6 @@ bool Context::close() {
     const bool wasOpen = connection_ && connection_->holdsBoard();
     connection_.reset();
     devicePath_.clear();
-    targetSelected_ = false;
     return wasOpen;
 }
 
@@ -96,20 +95,7 @@ void Context::restoreAddresses(const Addresses& addresses) {
     applyAddresses();
 }
 
-void Context::selectTargetAgain() {
-    targetSelected_ = connection_ && connection_->holdsBoard() &&
-                      connection_->writeI2CWords(0, breldravo::span<const std::uint16_t>());
-}
-
-bool Context::selectTarget() {
-    if (!targetSelected_) selectTargetAgain();
-    return targetSelected_;
-}
-
-void Context::applyAddresses() {
-    breldravo::setI2CAddress(hwAddress(), deviceAddress_);
-    targetSelected_ = false;
-}
+void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
 
 ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
     return failWith(Report(command_), code, std::move(message), std::move(hint));

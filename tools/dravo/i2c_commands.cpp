@@ -93,12 +93,6 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
         report.set("values", written).set("written", written.size());
         return ctx.failWith(report, code, message, hint);
     };
-    // A byte write names no device; -m's read names it first.
-    if (!plan.wide && !plan.mask && !ctx.selectTarget())
-        return stopped(kBoardFailure,
-                       "Dravo_WriteI2CWord failed naming I2C target " + hex(ctx.addressWord(), 4) +
-                           " (a word setup) before the byte writes; nothing written",
-                       ctx.targetHint());
     for (std::size_t i = 0; i < plan.values.size(); ++i) {
         if (interruptRequested())
             return stopped(interruptedExit(),
@@ -117,7 +111,18 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
                                ctx.targetHint());
             value = static_cast<std::uint16_t>((*old & ~*plan.mask) | (value & *plan.mask));
         }
-        if (!writeRegister(board, reg, plan.wide, value))
+        // A byte write names no device: the first one names its target,
+        // unless -m's read just did.
+        if (i == 0 && !plan.wide && !plan.mask) {
+            if (!writeFirstByte(board, ctx.hwAddress(), ctx.deviceAddress(), reg,
+                                static_cast<std::uint8_t>(value)))
+                return stopped(kBoardFailure,
+                               "Dravo_WriteI2CWord (the word setup that names the target) or "
+                               "Dravo_WriteI2C failed writing " +
+                                   valueHex(value, false) + " to byte register " + hex(reg, 4) +
+                                   ofTarget(ctx) + "; nothing written",
+                               ctx.targetHint());
+        } else if (!writeRegister(board, reg, plan.wide, value))
             return stopped(kBoardFailure,
                            std::string(writeCall(plan.wide)) + " failed writing " +
                                valueHex(value, plan.wide) + " to " + registerKind(plan.wide) + " " +
@@ -183,8 +188,8 @@ std::vector<CommandSpec> i2cCommands() {
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
          "the run and names its register; the values before it were written. A byte\n"
-         "write names no device, so the first after an open or a change of address\n"
-         "is led by a word setup request that names the target and writes no register.\n"
+         "write names no device, so the first of each set is led by a word setup\n"
+         "request that names the target and writes no register.\n"
          "\n"
          "  REG          first register, 0 to 0xffff, or a NAME or NAME.FIELD of the\n"
          "               register map (--map); a field is read, changed and written back\n"
