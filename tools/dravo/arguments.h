@@ -61,6 +61,8 @@ public:
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
 
     std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
+    // The register map loaded now (empty if none).
+    std::shared_ptr<const RegisterMap> map() const { return maps_ ? *maps_ : nullptr; }
 
 private:
     // The words before the first "--" that are options.

@@ -2,6 +2,7 @@
 // hold, and finding the I2C targets behind the hardware address.
 #include "command.h"
 #include "interrupt.h"
+#include "map_guard.h"
 #include "register_io.h"
 
 namespace dravo {
@@ -44,9 +45,12 @@ ExitCode runExpect(Context& ctx, const Expectation& e) {
 Action parseExpect(Words& words) {
     Expectation e{};
     e.wide = words.takeFlag("-w", "--word");
+    const bool force = words.takeFlag("-f", "--force");
+    words.takeFlag("-y", "--yes");  // dravo never asks
     words.rejectOtherFlags();
     words.expect({"REG", "VALUE"}, 3);
     e.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
+    guardRegisters(words.map(), e.reg, 1, e.wide, Use::kRead, force);
     const Field value{"VALUE", 0, e.wide ? 0xFFFFu : 0xFFu, true};
     const Field mask{"MASK", 0, e.wide ? 0xFFFFu : 0xFFu, true};
     e.value = static_cast<std::uint16_t>(parseNumber(value, words.at(1)));

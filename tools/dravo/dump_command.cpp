@@ -167,7 +167,7 @@ Action parseDump(Words& words) {
                                    : (first | 0xFF);
     plan.first = static_cast<std::uint16_t>(first);
     plan.last = static_cast<std::uint16_t>(last);
-    const MapSlot map = words.maps() != nullptr ? *words.maps() : MapSlot();
+    const MapSlot map = words.map();
     if (map && !force)
         for (const MapRegister& reg : map->registers())
             if (reg.access == Access::kWriteOnly && reg.word == plan.wide && reg.address >= first &&

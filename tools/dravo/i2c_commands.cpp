@@ -3,6 +3,7 @@
 // register and what was read before it is shown.
 #include "command.h"
 #include "interrupt.h"
+#include "map_guard.h"
 #include "register_io.h"
 
 namespace dravo {
@@ -45,12 +46,18 @@ ExitCode interrupted(Context& ctx, const Report& report, std::size_t done, std::
                             std::to_string(count) + " registers");
 }
 
+// -y: i2c-tools' "do not ask"; dravo never asks, so it is taken and ignored.
+void takeYes(Words& words) { words.takeFlag("-y", "--yes"); }
+
 Action parseGet(Words& words) {
     const bool wide = words.takeFlag("-w", "--word");
+    const bool force = words.takeFlag("-f", "--force");
+    takeYes(words);
     words.rejectOtherFlags();
     words.expect({"REG"}, 2);
     const std::uint64_t first = parseRegister(words.at(0));
     const std::uint64_t count = words.count() > 1 ? parseCount(words.at(1), first, "REG") : 1;
+    guardRegisters(words.map(), first, count, wide, Use::kRead, force);
     return [=](Context& ctx) {
         const RegisterRun run =
             readRegisters(ctx.board(), static_cast<std::uint16_t>(first),
@@ -152,11 +159,17 @@ Action parseSet(Words& words) {
     SetPlan plan;
     plan.wide = words.takeFlag("-w", "--word");
     plan.readBack = words.takeFlag("-r", "--read-back");
+    const bool force = words.takeFlag("-f", "--force");
+    takeYes(words);
     const std::optional<std::string> mask = words.takeOption("-m", "--mask");
     words.rejectOtherFlags();
     words.expect({"REG", "VALUE"}, SIZE_MAX);
     const std::uint64_t first = parseRegister(words.at(0));
     checkRunLength(words.count() - 1, first, "REG");
+    guardRegisters(words.map(), first, words.count() - 1, plan.wide, Use::kWrite, force);
+    // -m and -r read the registers too.
+    if (mask || plan.readBack)
+        guardRegisters(words.map(), first, words.count() - 1, plan.wide, Use::kRead, force);
     plan.first = static_cast<std::uint16_t>(first);
     if (mask)
         plan.mask =

@@ -155,9 +155,12 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
     if (hasOption(args, "-w", "--word") && !reg.word)
         throw UsageError("register " + reg.name +
                          " is a byte register in the map; -w is for word registers");
-    if (setting && reg.access == Access::kReadOnly)
-        throw UsageError("register " + reg.name + " is read-only in the map: it cannot be set");
-    if (!setting) checkReadable(reg, "it cannot be read");
+    // -f: the map's access does not hold for this command.
+    const bool force = hasOption(args, "-f", "--force");
+    if (setting && reg.access == Access::kReadOnly && !force)
+        throw UsageError("register " + reg.name +
+                         " is read-only in the map: it cannot be set; -f sets it anyway");
+    if (!setting && !force) checkReadable(reg, "it cannot be read; -f reads it anyway");
 
     const std::vector<size_t> values = valuePlaces(args, place);
     args[place] = hex(reg.address, 4);
@@ -170,7 +173,7 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
                                  "' (a field is read alone)");
             return getField(reg, field);
         }
-        if (setting)
+        if (setting && !force)
             checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
         if (givesMask(args))
             throw UsageError("a field is its own mask: -m goes with register numbers");

@@ -137,6 +137,36 @@ TEST(MapCommand, AFieldOfAWriteOnlyRegisterCannotBeSetAlone) {
                             "VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
 }
 
+// -f lets a command past the map's access; write-only cells of a dump are
+// not read unless -f, and show as --.
+TEST(MapCommand, ForceOverridesTheAccessAndDumpLeavesWriteOnlyCellsUnread) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", kMap);
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"set", "-f", "0", "1"},
+                                               {"set", "-fy", "ID", "1"},
+                                               {"get", "-f", "8"},
+                                               {"get", "--force", "CMD"},
+                                               {"expect", "-f", "8", "0"}}) {
+        std::vector<std::string> args = {"-q", "--map", map};
+        args.insert(args.end(), words.begin(), words.end());
+        const ToolRun run = runTool({args, {}, ""});
+        EXPECT_EQ(run.exitCode, 0) << words[0] << " " << words[1] << ": " << run.err;
+        EXPECT_FALSE(run.exchanges.empty()) << words[0];
+    }
+
+    const ToolRun dump = runTool({{"-q", "--map", map, "dump", "0", "0xf"}, {}, ""});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(linesOf(dump.out).at(2),
+              "0000: 00 00 00 00 00 00 00 00 -- 00 00 00 00 00 00 00    ........-.......");
+    EXPECT_EQ(dump.exchanges.size(), 15u);  // 0x08 was not read
+    const ToolRun forced = runTool({{"-q", "--map", map, "dump", "-f", "0", "0xf"}, {}, ""});
+    EXPECT_EQ(forced.exchanges.size(), 16u);
+    const ToolRun json = runTool({{"--json", "--map", map, "dump", "0", "0xf"}, {}, ""});
+    EXPECT_THAT(json.out, HasSubstr("\"values\":[0,0,0,0,0,0,0,0,null,0,0,0,0,0,0,0],"
+                                    "\"not_read\":[8]}"));
+}
+
 TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
@@ -145,8 +175,30 @@ TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {{"set", "ID", "1"}, "dravo set: register ID is read-only in the map: it cannot be set\n"},
-        {{"get", "CMD"}, "dravo get: register CMD is write-only in the map: it cannot be read\n"},
+        {{"set", "ID", "1"},
+         "dravo set: register ID is read-only in the map: it cannot be set; -f sets it anyway\n"},
+        {{"get", "CMD"},
+         "dravo get: register CMD is write-only in the map: it cannot be read; -f reads it "
+         "anyway\n"},
+        // Numbers keep the map's access too, in every register of a run.
+        {{"set", "0", "1"},
+         "dravo set: byte register 0x0000 (ID) is read-only in the map " + map +
+             ": it cannot be set; -f sets it anyway\n"},
+        {{"set", "-m", "0xff", "0x06", "1", "2", "3"},
+         "dravo set: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"get", "0x08"},
+         "dravo get: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"get", "0x06", "4"},
+         "dravo get: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"expect", "-y", "8", "1"},
+         "dravo expect: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"set", "-r", "8", "1"},
+         "dravo set: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
         {{"get", "GAIN"}, "dravo get: no register GAIN in the map " + map + "\n"},
         {{"get", "ff"},
          "dravo get: no register ff in the map " + map +
