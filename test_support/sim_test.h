@@ -26,6 +26,7 @@ protected:
         Dravo_CloseUsbDevice();
         Dravo_SetI2CDeviceAddress(0, 3);
         sim::reset();
+        sim::setRecording(true);  // the cases read the records
     }
 
     void TearDown() override {

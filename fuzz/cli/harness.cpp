@@ -142,6 +142,7 @@ Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinT
                  unsigned failingExchange) {
     Streams& s = streams();
     sim::reset();
+    sim::setRecording(true);  // what the board saw is read from the records
     if (failingExchange != 0) sim::failExchange(failingExchange);
     ctrlCPressed = false;
     dravo::clearInterrupt();

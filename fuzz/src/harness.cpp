@@ -156,6 +156,7 @@ private:
     void resetLibrary() {
         check_.begin("reset", 0);
         sim::reset();
+        sim::setRecording(true);  // the checks read the records
         check_.require(tap().take().empty(), "output between inputs");
         sim::InterfaceSpec blank;
         blank.devicePath = "";

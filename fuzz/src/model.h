@@ -30,7 +30,7 @@ struct PlatformPlan {
     std::vector<sim::InterfaceSpec> interfaces;  // of boardClass, in member order
     DWORD endlessEnumError = 0;
     DWORD getClassDevsError = 0;
-    std::set<std::string> placedInfs;
+    sim::InfPaths placedInfs;  // compared without case, as the simulator does
     DWORD copyOemInfError = 0;
     std::set<unsigned> failingExchanges;  // exchange numbers since reset, 1-based
     unsigned nextSerial = 0;              // keeps planned device paths unique

@@ -4,6 +4,7 @@
 
 #include "sim/entry_points.h"
 #include "state.h"
+#include "trace.h"
 
 using namespace sim;
 
@@ -28,6 +29,7 @@ extern "C" {
 
 HDEVINFO WINAPI simSetupDiGetClassDevsA(const GUID* ClassGuid, PCSTR Enumerator, HWND hwndParent,
                                         DWORD Flags) {
+    refreshSettings();  // a scan begins here
     State& s = state();
     logCall(s, "SetupDiGetClassDevsA");
     if (s.recording) {
@@ -85,8 +87,11 @@ BOOL WINAPI simSetupDiEnumDeviceInterfaces(HDEVINFO DeviceInfoSet, PSP_DEVINFO_D
         s.misuses.push_back("SetupDiEnumDeviceInterfaces: wrong cbSize");
         return fail(ERROR_INVALID_USER_BUFFER);
     }
-    if (!sameGuid(*InterfaceClassGuid, set->guid) || MemberIndex >= set->members.size())
-        return fail(set->endlessEnumError ? set->endlessEnumError : ERROR_NO_MORE_ITEMS);
+    if (!sameGuid(*InterfaceClassGuid, set->guid) || MemberIndex >= set->members.size()) {
+        const DWORD error = set->endlessEnumError ? set->endlessEnumError : ERROR_NO_MORE_ITEMS;
+        if (MemberIndex == 0 && set->members.empty()) traceEmptyScan(set->guid, error);
+        return fail(error);
+    }
 
     const InterfaceSpec& member = set->members[MemberIndex];
     if (member.enumError) return fail(member.enumError);

@@ -1,13 +1,28 @@
 // The driver store: INF pre-installation succeeds for INFs a test placed.
+#include <algorithm>
+#include <cctype>
+
 #include "sim/entry_points.h"
 #include "state.h"
 #include "trace.h"
+
+namespace sim {
+
+bool PathLess::operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace sim
 
 extern "C" BOOL WINAPI simSetupCopyOEMInfA(PCSTR SourceInfFileName, PCSTR OEMSourceMediaLocation,
                                            DWORD OEMSourceMediaType, DWORD CopyStyle,
                                            PSTR DestinationInfFileName,
                                            DWORD DestinationInfFileNameSize, PDWORD RequiredSize,
                                            PSTR* DestinationInfFileNameComponent) {
+    sim::refreshSettings();  // an install begins here
     sim::State& s = sim::state();
     sim::logCall(s, "SetupCopyOEMInfA");
     if (s.recording)

@@ -55,11 +55,30 @@ void placeInfs(State& s, const std::string& list) {
 
 }  // namespace
 
+const std::vector<const char*>& settingNames() {
+    static const std::vector<const char*> names = {
+        "BRELDRAVO_SIM_TRACE",         "BRELDRAVO_SIM_IMAGE",      "BRELDRAVO_SIM_BOARD",
+        "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF", "BRELDRAVO_SIM_MESSAGE_BOXES"};
+    return names;
+}
+
+Settings readSettings(EnvironmentLookup lookup) {
+    Settings settings;
+    for (const char* name : settingNames()) settings.values.push_back(lookup(name));
+    return settings;
+}
+
 std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup lookup) {
+    return applySettings(s, readSettings(lookup));
+}
+
+std::vector<std::string> applySettings(State& s, const Settings& settings) {
     std::vector<std::string> problems;
-    auto setting = [&](const char* name) {
-        const char* value = lookup(name);
-        return std::string(value ? value : "");
+    auto setting = [&](const char* name) -> std::string {
+        const auto& names = settingNames();
+        for (size_t i = 0; i < names.size() && i < settings.values.size(); ++i)
+            if (std::string(names[i]) == name) return settings.values[i];
+        return "";
     };
     auto refuse = [&](const char* name, const std::string& value, const std::string& why) {
         problems.push_back(std::string(name) + "=" + value + why);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "environment.h"
 #include "trace.h"
 
 namespace sim {
@@ -54,10 +55,17 @@ I2cTarget& target(uint16_t addressWord) {
     return *slot;
 }
 
-// The environment's settings, each problem reported where the user sees it.
-void start(State& s) {
-    const auto lookup = [](const char* name) -> const char* { return std::getenv(name); };
-    for (const std::string& problem : applyStartEnvironment(s, lookup)) {
+// The settings last read from the environment (never destroyed, as the
+// state).
+Settings& lastSettings() {
+    static Settings* settings = new Settings;
+    return *settings;
+}
+
+// Applies settings to a state in its default state, each problem reported
+// where the user sees it.
+void apply(State& s, const Settings& settings) {
+    for (const std::string& problem : applySettings(s, settings)) {
         std::fprintf(stderr, "BrelDravo simulator: %s; the board is absent\n", problem.c_str());
         traceNote((problem + "; the board is absent").c_str());
     }
@@ -69,7 +77,8 @@ State& state() {
     static State* s = [] {
         auto* fresh = new State;  // never destroyed: calls may come during exit
         setDefaults(*fresh);
-        start(*fresh);
+        lastSettings() = readSettings(environmentVariable);
+        apply(*fresh, lastSettings());
         return fresh;
     }();
     return *s;
@@ -84,7 +93,31 @@ void reset() {
     State& s = state();
     auto fresh = std::make_unique<State>();  // too large for a small stack
     setDefaults(*fresh);
+    fresh->recording = s.recording;
     s = std::move(*fresh);
+}
+
+void refreshSettings() {
+    State& s = state();
+    const Settings now = readSettings(environmentVariable);
+    Settings& last = lastSettings();
+    if (now == last) return;
+    const bool sameTrace = now.values.front() == last.values.front();
+    last = now;
+    // Handles and sets a host still holds stay valid, so that closing them
+    // later is no misuse; everything else is as after reset().
+    auto handles = std::move(s.boardHandles);
+    auto sets = std::move(s.sets);
+    const uintptr_t nextHandle = s.nextHandle, nextSet = s.nextSet;
+    reset();
+    s.boardHandles = std::move(handles);
+    s.sets = std::move(sets);
+    s.nextHandle = nextHandle;
+    s.nextSet = nextSet;
+    if (sameTrace)
+        traceNote(
+            "settings changed: the board is back in its default state, exchanges count from 1");
+    apply(s, now);
 }
 
 ClassEntry& classEntry(const GUID& guid) {
@@ -157,6 +190,12 @@ const std::vector<DWORD>& enumeratedIndexes() { return state().enumeratedIndexes
 const std::vector<std::string>& callLog() { return state().callLog; }
 const std::vector<std::string>& misuses() { return state().misuses; }
 unsigned closeHandleCalls() { return state().closeHandleCalls; }
+size_t recordCount() {
+    const State& s = state();
+    return s.callLog.size() + s.exchanges.size() + s.classDevsCalls.size() +
+           s.createFileCalls.size() + s.messageBoxes.size() + s.copyOemInfCalls.size() +
+           s.enumeratedIndexes.size();
+}
 
 size_t openHandleCount() { return state().boardHandles.size(); }
 size_t liveDeviceInfoSetCount() { return state().sets.size(); }

@@ -51,10 +51,10 @@ struct ExchangeFault {
 };
 
 struct State {
-    bool recording = true;  // false: no call log and no records (setRecording)
+    bool recording = false;  // true: call log and records kept (setRecording)
     std::vector<ClassEntry> classes;
     DWORD getClassDevsError = 0;
-    std::set<std::string> placedInfs;
+    InfPaths placedInfs;
     DWORD copyOemInfError = 0;
     std::map<unsigned, ExchangeFault> exchangeFaults;  // by exchange number, 1-based
 
@@ -101,12 +101,30 @@ struct BoardReply {
 };
 BoardReply runVendorRequest(Board& board, const uint8_t request[6]);
 
-// The start-up settings from the environment (`lookup` reads a variable,
-// nullptr when unset), applied once to the first state of the process (not
-// by reset()). Returns what was wrong, one message a setting, each naming
-// the variable; when anything was, no board interface is present.
-using EnvironmentLookup = const char* (*)(const char* name);
+// The start-up settings: the value of each BRELDRAVO_SIM_* variable the
+// simulator knows, "" when unset (an empty variable counts as unset).
+struct Settings {
+    std::vector<std::string> values;  // in the order of settingNames()
+    bool operator==(const Settings& other) const { return values == other.values; }
+    bool operator!=(const Settings& other) const { return values != other.values; }
+};
+const std::vector<const char*>& settingNames();
+
+// Reads the settings through `lookup` (a variable's value, "" when unset).
+using EnvironmentLookup = std::string (*)(const char* name);
+Settings readSettings(EnvironmentLookup lookup);
+
+// Applies settings to a state in its default state. Returns what was wrong,
+// one message a setting, each naming the variable; when anything was, no
+// board interface is present.
+std::vector<std::string> applySettings(State& s, const Settings& settings);
 std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup lookup);
+
+// The re-read rule (simulator.h): compares the environment's settings with
+// the last ones read and, when any differs, returns the simulator to its
+// default state and applies the new ones. Called where a scan or an install
+// begins.
+void refreshSettings();
 
 // How message boxes reach the user; a start-up setting that reset() keeps.
 enum class MessageBoxDelivery {

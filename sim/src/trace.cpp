@@ -1,40 +1,85 @@
-// The trace file: named at start, opened at its first line (not before, so
-// that a host's own descriptors come first), appended to, flushed after every
-// line so that it is complete even if the program dies.
+// The trace file: named by the settings, opened at its first line (not
+// before, so that a host's own descriptors come first), appended to, flushed
+// after every line so that it is complete even if the program dies.
 #include "trace.h"
 
+#include <fcntl.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sim/protocol.h"
+#include "sim/simulator.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define openFile _open
+#define duplicate _dup
+#define closeFile _close
+#define streamOf _fdopen
+constexpr int kOpenFlags = _O_WRONLY | _O_APPEND | _O_CREAT;
+#else
+#include <unistd.h>
+#define openFile open
+#define duplicate dup
+#define closeFile close
+#define streamOf fdopen
+constexpr int kOpenFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+#endif
 
 namespace sim {
 
 namespace {
 
-std::string& tracePath() {
-    static std::string path;
-    return path;
+struct Trace {
+    std::string path;  // empty: no trace
+    std::FILE* file = nullptr;
+    bool opened = false;  // the file was opened, or could not be
+    std::string (*afterClose)() = nullptr;
+};
+
+Trace& trace() {
+    static Trace* t = new Trace;  // never destroyed: lines may come during exit
+    return *t;
+}
+
+// Opens the file for appending on a descriptor above 2: were 0, 1 or 2
+// closed, a descriptor there would take the place of standard input, output
+// or error, and a host's results would land in the trace.
+std::FILE* openAboveStandardStreams(const char* path) {
+    int fd = openFile(path, kOpenFlags, 0666);
+    std::vector<int> low;
+    while (fd >= 0 && fd <= 2) {
+        low.push_back(fd);
+        fd = duplicate(fd);
+    }
+    const int error = errno;
+    for (int held : low) closeFile(held);
+    errno = error;
+    if (fd < 0) return nullptr;
+    std::FILE* stream = streamOf(fd, "a");
+    if (stream == nullptr) closeFile(fd);
+    return stream;
 }
 
 std::FILE* traceFile() {
-    static std::FILE* file = [] {
-        const std::string& path = tracePath();
-        if (path.empty()) return static_cast<std::FILE*>(nullptr);
-        std::FILE* opened = std::fopen(path.c_str(), "a");
-        if (opened == nullptr)
-            std::fprintf(stderr,
-                         "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
-                         path.c_str(), std::strerror(errno));
-        else
-            std::fputs("# BrelDravo simulator trace\n", opened);
-        return opened;
-    }();
-    return file;
+    Trace& t = trace();
+    if (t.opened) return t.file;
+    t.opened = true;
+    if (t.path.empty()) return nullptr;
+    t.file = openAboveStandardStreams(t.path.c_str());
+    if (t.file == nullptr)
+        std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
+                     t.path.c_str(), std::strerror(errno));
+    else
+        std::fputs("# BrelDravo simulator trace\n", t.file);
+    return t.file;
 }
 
 void writeLine(const char* format, ...) {
@@ -64,7 +109,14 @@ std::string oneLine(const char* text) {
 
 }  // namespace
 
-void setTraceFile(const std::string& path) { tracePath() = path; }
+void setTraceFile(const std::string& path) {
+    Trace& t = trace();
+    if (path == t.path) return;
+    if (t.file) std::fclose(t.file);
+    t.path = path;
+    t.file = nullptr;
+    t.opened = false;
+}
 
 void traceOpen(const char* path, bool opened, DWORD error) {
     if (opened)
@@ -74,7 +126,20 @@ void traceOpen(const char* path, bool opened, DWORD error) {
                   static_cast<unsigned long>(error));
 }
 
-void traceClose(bool closed) { writeLine(closed ? "close -> ok" : "close -> failed (not open)"); }
+void traceEmptyScan(const GUID& interfaceClass, DWORD error) {
+    // In lower case, as device paths name the class.
+    std::string guid = guidText(interfaceClass);
+    for (char& c : guid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    writeLine("scan %s -> no board interface present (error %lu)", guid.c_str(),
+              static_cast<unsigned long>(error));
+}
+
+void setAfterCloseNote(std::string (*note)()) { trace().afterClose = note; }
+
+void traceClose(bool closed) {
+    writeLine(closed ? "close -> ok" : "close -> failed (not open)");
+    if (trace().afterClose) traceNote(trace().afterClose().c_str());
+}
 
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
                    DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,

@@ -11,11 +11,17 @@
 
 namespace sim {
 
-// Where the trace goes (BRELDRAVO_SIM_TRACE, read at start); empty: nowhere.
-// Takes effect until the first line opens the file.
+// Where the trace goes (BRELDRAVO_SIM_TRACE); empty: nowhere. Another path
+// closes the file written so far; the new one is opened at its first line.
 void setTraceFile(const std::string& path);
 void traceOpen(const char* path, bool opened, DWORD error);
+// A scan of the class that found no board interface: the failed open of an
+// absent board.
+void traceEmptyScan(const GUID& interfaceClass, DWORD error);
 void traceClose(bool closed);
+// A note the trace adds after each close line, when set (the simulated DLL
+// reports there how many records it keeps).
+void setAfterCloseNote(std::string (*note)());
 void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, DWORD requestLength,
                    DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,
                    DWORD bytesReturned);

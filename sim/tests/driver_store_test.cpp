@@ -17,10 +17,26 @@ TEST_F(DriverStore, InstallsOnlyPlacedInfsByDefault) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND});
     sim::placeInf("C:\\Eval\\Driver\\BrelDravo.inf");
     EXPECT_TRUE(copyInf("C:\\Eval\\Driver\\BrelDravo.inf"));
-    EXPECT_FALSE(copyInf("c:\\eval\\driver\\brelDravo.inf")) << "byte for byte";
-    ASSERT_EQ(sim::copyOemInfCalls().size(), 3u);
+    ASSERT_EQ(sim::copyOemInfCalls().size(), 2u);
     EXPECT_EQ(sim::copyOemInfCalls()[0].mediaLocation, "C:\\Eval\\Driver");
     EXPECT_EQ(sim::copyOemInfCalls()[0].mediaType, 1u);
+}
+
+TEST_F(DriverStore, PlacedPathsMatchWithoutCaseAsOnWindows) {
+    sim::placeInf("C:\\Host\\Driver\\BrelDravo.inf");
+    struct Install {
+        const char* inf;
+        bool installs;
+    };
+    for (const Install& c : {Install{"c:\\host\\Driver\\BrelDravo.inf", true},
+                             Install{"C:\\HOST\\DRIVER\\BRELDRAVO.INF", true},
+                             Install{"C:\\Host\\Driver\\BrelDravo.inf.bak", false},
+                             Install{"C:\\Hos\\Driver\\BrelDravo.inf", false},
+                             Install{"D:\\Host\\Driver\\BrelDravo.inf", false}}) {
+        SetLastError(0);
+        EXPECT_EQ(copyInf(c.inf) != FALSE, c.installs) << c.inf;
+        EXPECT_EQ(GetLastError(), c.installs ? 0u : DWORD{ERROR_FILE_NOT_FOUND}) << c.inf;
+    }
 }
 
 TEST_F(DriverStore, PlannedFailureOverridesPlacedInfs) {

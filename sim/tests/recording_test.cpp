@@ -68,7 +68,10 @@ TEST_F(SimRecording, SwitchedOffNothingIsRecordedAndFaultsStillCount) {
     EXPECT_EQ(sim::callLog().size(), calls);
     EXPECT_EQ(sim::openHandleCount(), 0u);  // handles are still tracked
 
-    sim::reset();  // recording is back on
+    sim::reset();  // the switch is the caller's: still off
+    simCloseHandle(openDefaultBoard());
+    EXPECT_TRUE(sim::createFileCalls().empty());
+    sim::setRecording(true);
     simCloseHandle(openDefaultBoard());
     EXPECT_EQ(sim::createFileCalls().size(), 1u);
     EXPECT_EQ(sim::callLog().size(), 2u);

@@ -65,9 +65,48 @@ TEST_F(RegisterImage, DravoDumpTablesWithFailedCellsLoad) {
     EXPECT_EQ(sim::i2cWord(0xA003, 0xFFFF), 0xFFFF);
 }
 
+TEST_F(RegisterImage, SpiRowsHold32BitValuesAndDashesAreNotRead) {
+    // A dump of both kinds as dravo prints it, with write-only registers it
+    // did not read shown as dashes.
+    const ImageFile image(
+        "spi-image.txt",
+        "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0000 to "
+        "0x0002\n"
+        "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+        "0000: 11 -- 33                                          .-3\n"
+        "SPI registers 0x0000 to 0x000a\n"
+        "0000: 80000001 -------- ffffffff 12345678 -------- -------- -------- --------\n"
+        "0008: XXXXXXXX 00000000 deadbeef\n"
+        "0ff8:"
+        "                                                                7fffffff\n"
+        "I2C target 0xa003 (hardware address 0xa0, device address 0x03): word registers 0x0000 to "
+        "0x0001\n"
+        "0000: ---- 1234\n");
+    sim::setI2cByte(0xA003, 1, 0x22);
+    sim::setI2cWord(0xA003, 0, 0x5555);
+    for (uint16_t reg : {1, 4, 5, 6, 7, 8}) sim::setSpiRegister(reg, 0xA5A5A5A5u);
+    ASSERT_TRUE(sim::loadRegisterImage(image.path()));
+
+    struct Expected {
+        uint16_t reg;
+        uint32_t value;
+    };
+    for (const Expected& e :
+         {Expected{0, 0x80000001u}, Expected{1, 0xA5A5A5A5u}, Expected{2, 0xFFFFFFFFu},
+          Expected{3, 0x12345678u}, Expected{4, 0xA5A5A5A5u}, Expected{7, 0xA5A5A5A5u},
+          Expected{8, 0xA5A5A5A5u}, Expected{9, 0}, Expected{0xA, 0xDEADBEEFu},
+          Expected{0xFFF, 0x7FFFFFFFu}})
+        EXPECT_EQ(sim::spiRegister(e.reg), e.value) << "SPI register " << e.reg;
+    EXPECT_EQ(sim::i2cByte(0xA003, 0), 0x11);
+    EXPECT_EQ(sim::i2cByte(0xA003, 1), 0x22) << "-- leaves the register as it was";
+    EXPECT_EQ(sim::i2cByte(0xA003, 2), 0x33);
+    EXPECT_EQ(sim::i2cWord(0xA003, 0), 0x5555) << "---- leaves the register as it was";
+    EXPECT_EQ(sim::i2cWord(0xA003, 1), 0x1234);
+}
+
 struct BadImage {
     const char* name;
-    const char* text;
+    std::string text;
     const char* error;  // what follows the file's name
 };
 
@@ -97,10 +136,57 @@ INSTANTIATE_TEST_SUITE_P(
         BadImage{
             "OnlyFailedCells", "00: XX XX\n",
             ", line 1 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
+        BadImage{"SpiRegisterPastFff", "SPI registers\n1000: 00000001\n",
+                 ", line 2: an SPI register past 0xfff"},
+        BadImage{"DashesAndDigits", "00: 01 -2\n", ", line 1: a cell is not a hex number"},
+        BadImage{"NulByte", std::string("00: 01\n\n00: 0\0\n", 15),
+                 ", line 3: a NUL byte (not a text file)"},
         BadImage{
             "Empty", "",
             ", line 0 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"}),
     [](const ::testing::TestParamInfo<BadImage>& info) { return std::string(info.param.name); });
+
+struct SizeLimit {
+    const char* name;
+    std::string text;
+    const char* error;  // empty: the image loads
+};
+
+class ImageSizeLimit : public RegisterImage, public ::testing::WithParamInterface<SizeLimit> {};
+
+TEST_P(ImageSizeLimit, IsCheckedAsTheBytesArrive) {
+    const SizeLimit& c = GetParam();
+    const ImageFile image(std::string(c.name) + ".txt", c.text);
+    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), image.path()).error, c.error);
+}
+
+const std::string kRow = "00: 5a\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageSizeLimit,
+    ::testing::Values(
+        SizeLimit{"LineOfOneMiB", std::string(1 << 20, ' ') + "\n" + kRow, ""},
+        SizeLimit{"LineOfOneMiBAndCarriageReturn", std::string(1 << 20, ' ') + "\r\n" + kRow,
+                  ", line 1: the line is longer than 1 MiB (1048576 bytes)"},
+        SizeLimit{"LineLongerThanOneMiB", kRow + std::string((1 << 20) + 1, ' ') + "\n",
+                  ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
+        SizeLimit{"EndlessLastLine", kRow + std::string(3 << 20, '0'),
+                  ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
+        SizeLimit{"FileOf16MiB", std::string((16 << 20) - kRow.size(), '\n') + kRow, ""},
+        SizeLimit{"FileLargerThan16MiB", std::string(16 << 20, '\n') + kRow,
+                  ", line 16777217: the file is larger than 16 MiB (16777216 bytes)"}),
+    [](const ::testing::TestParamInfo<SizeLimit>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+TEST_F(RegisterImage, EndlessDevicesAreRefusedAtTheirFirstBadByte) {
+    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), "/dev/zero").error,
+              ", line 1: a NUL byte (not a text file)");
+    // Random bytes hold a NUL byte, or a line that is no image row, long
+    // before 16 MiB; either way the load ends with the line named.
+    const std::string error = sim::loadRegisterImageInto(sim::state(), "/dev/urandom").error;
+    EXPECT_EQ(error.compare(0, 7, ", line "), 0) << error;
+}
+#endif
 
 TEST_F(RegisterImage, AFileThatCannotBeReadIsRefused) {
     EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), "no-such-image.txt").error,

@@ -13,7 +13,10 @@
 
 class SimulatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { sim::reset(); }
+    void SetUp() override {
+        sim::reset();
+        sim::setRecording(true);  // the cases read the records
+    }
     void TearDown() override { sim::reset(); }
 
     // A handle on the default board of the debug class.

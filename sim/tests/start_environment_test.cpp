@@ -11,9 +11,9 @@ namespace {
 
 std::map<std::string, std::string> environment;
 
-const char* lookup(const char* name) {
+std::string lookup(const char* name) {
     const auto found = environment.find(name);
-    return found == environment.end() ? nullptr : found->second.c_str();
+    return found == environment.end() ? "" : found->second;
 }
 
 class StartEnvironment : public SimulatorTest {
@@ -56,7 +56,7 @@ TEST_F(StartEnvironment, WellFormedSettingsTakeEffect) {
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_TRUE(faults.at(3).fail);
     EXPECT_TRUE(faults.at(17).fail);
-    EXPECT_EQ(sim::state().placedInfs, (std::set<std::string>{"C:\\a.inf", "C:\\b.inf"}));
+    EXPECT_EQ(sim::state().placedInfs, (sim::InfPaths{"C:\\a.inf", "C:\\b.inf"}));
     EXPECT_EQ(sim::i2cByte(0xA003, 0), 0x5A);
 }
 
@@ -64,6 +64,15 @@ TEST_F(StartEnvironment, AbsentBoardHasNoInterface) {
     EXPECT_TRUE(start({{"BRELDRAVO_SIM_BOARD", "absent"}}).empty());
     EXPECT_FALSE(boardPresent());
 }
+
+#ifndef _WIN32
+TEST_F(StartEnvironment, AnEndlessImageIsRefusedAtItsFirstByte) {
+    EXPECT_EQ(start({{"BRELDRAVO_SIM_IMAGE", "/dev/zero"}}),
+              std::vector<std::string>{
+                  "BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: a NUL byte (not a text file)"});
+    EXPECT_FALSE(boardPresent());
+}
+#endif
 
 struct Malformed {
     const char* name;

@@ -30,6 +30,15 @@ elseif(CASE STREQUAL "image")
   set(args -q run -x image.dravo)
   list(APPEND settings BRELDRAVO_SIM_IMAGE=example-image.txt)
   set(exit 0)
+elseif(CASE STREQUAL "install_any_case")
+  # Windows paths compare without case.
+  set(args -q install --force c:\\host)
+  set(placed_inf [=[C:\Host\Driver\BrelDravo.inf;C:\Host\Driver\Tarnel.inf]=])
+  set(exit 0)
+elseif(CASE STREQUAL "spi_image")
+  set(args -q run -x spi-image.dravo)
+  list(APPEND settings BRELDRAVO_SIM_IMAGE=spi-image.txt)
+  set(exit 0)
 elseif(CASE STREQUAL "no_board")
   set(args open)
   list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
@@ -65,13 +74,18 @@ elseif(CASE STREQUAL "probe_no_board")
   set(args)
   list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
   set(exit 1)
+elseif(CASE STREQUAL "probe_settings")
+  # Its own variables, set between the opens.
+  set(program settings_probe.exe)
+  set(args)
+  set(exit 0)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt
+file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt ${here}/probe-image.txt ${here}/spi-image.txt ${here}/spi-image.dravo
           ${here}/../../../tools/dravo/example-image.txt DESTINATION ${WORK})
 
 execute_process(

@@ -105,6 +105,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,15 @@ std::string boardDevicePath(const GUID& interfaceClass, unsigned instance = 0);
 
 // ---- Driver store ----------------------------------------------------------
 
-// SetupCopyOEMInfA succeeds for this INF path (as given, byte for byte).
+// Paths ordered as Windows compares them: without case (ASCII letters).
+struct PathLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using InfPaths = std::set<std::string, PathLess>;
+
+// SetupCopyOEMInfA succeeds for this INF path, compared without case as
+// Windows compares paths ("C:\Host\Driver\BrelDravo.inf" is placed for an
+// install from "c:\host").
 void placeInf(const std::string& infPath);
 // Nonzero: every SetupCopyOEMInfA fails with this code, placed INFs or not.
 void failCopyOemInf(DWORD code);
@@ -259,6 +268,9 @@ const std::vector<std::string>& callLog();
 // handle, ...), described; empty when the library used the platform right.
 const std::vector<std::string>& misuses();
 unsigned closeHandleCalls();
+// Entries in the call log and the records above together: 0 while
+// recording is off.
+size_t recordCount();
 
 // ---- Leaks -----------------------------------------------------------------
 

@@ -10,7 +10,10 @@ namespace {
 
 class LoadValues : public ::testing::Test {
 protected:
-    void SetUp() override { sim::reset(); }
+    void SetUp() override {
+        sim::reset();
+        sim::setRecording(true);
+    }
     void TearDown() override { expectNoLeakOrMisuse(); }
 
     static std::string valueAndIndex(const sim::ExchangeRecord& e) {

@@ -5,8 +5,10 @@
 
 #include "tool_process.h"
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -216,7 +218,10 @@ TEST(Install, IfNeededInstallsOnlyWhenNoBoardInterfaceIsKnown) {
     absent["BRELDRAVO_SIM_BOARD"] = "absent";
     const ToolRun unknown = runTool({{"install", "/kit"}, absent, ""});
     EXPECT_EQ(unknown.exitCode, 0) << unknown.err;
-    EXPECT_THAT(unknown.trace, ElementsAre("install-inf /kit\\Driver\\BrelDravo.inf -> ok"));
+    EXPECT_THAT(unknown.trace,
+                ElementsAre(AllOf(StartsWith("scan {00873fe0-61a9-11d2-ab5f-01c"),
+                                  EndsWith("} -> no board interface present (error 259)")),
+                            "install-inf /kit\\Driver\\BrelDravo.inf -> ok"));
 }
 
 TEST(Help, EveryCommandHasItsOwnHelpAndSendsNothing) {
