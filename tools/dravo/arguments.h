@@ -67,13 +67,15 @@ public:
 private:
     // The words before the first "--" that are options.
     size_t optionsEnd() const;
-    std::vector<std::string> positionals() const;
+    // Built once, again only after an option was taken out.
+    const std::vector<std::string>& positionals() const;
 
     std::string command_;
     std::vector<std::string> words_;
     bool inSession_;
     std::shared_ptr<const RegisterMap>* maps_;
     mutable std::vector<std::string> positionals_;
+    mutable bool positionalsValid_ = false;
 };
 
 // True for a word that is a negative number, not an option: "-1", "-0x10".

@@ -1,10 +1,13 @@
 #include "register_map.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <utility>
 
+#include "line_reader.h"
 #include "output.h"
 
 namespace dravo {
@@ -197,31 +200,26 @@ RegisterMap RegisterMap::parse(const std::string& text, const std::string& sourc
 
 RegisterMap RegisterMap::load(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw MapError("cannot read the register map " + path);
+    if (file == nullptr)
+        throw MapError("cannot read the register map " + path + ": " + std::strerror(errno));
     // Read line by line so a bad first line (of a device, say) ends the read.
     Reader reader(path);
+    LineReader lines(file, path, true);
     std::string line;
-    unsigned number = 0;
-    int c;
-    bool failed = false;
+    LineReader::Status status;
     try {
-        while ((c = std::fgetc(file)) != EOF) {
-            if (c != '\n' && c != '\0') {
-                line += static_cast<char>(c);
-                continue;
-            }
-            if (c == '\0') line += '\0';  // refused at once, however long the line
-            reader.line(line, ++number);
-            line.clear();
-        }
-        failed = std::ferror(file) != 0;
-        if (!failed && !line.empty()) reader.line(line, ++number);
+        while ((status = lines.next(line)) == LineReader::kLine)
+            reader.line(line, lines.lineNumber());
     } catch (...) {
         std::fclose(file);
         throw;
     }
     std::fclose(file);
-    if (failed) throw MapError("cannot read the register map " + path);
+    if (status == LineReader::kRefused)
+        throw MapError(path + ":" + std::to_string(lines.lineNumber()) + ": the line " +
+                       lines.reason());
+    if (status == LineReader::kFailed)
+        throw MapError("cannot read the register map " + path + ": " + lines.problem());
     RegisterMap map;
     map.source_ = path;
     map.registers_ = reader.finish();

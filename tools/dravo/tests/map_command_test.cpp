@@ -160,6 +160,11 @@ TEST(MapCommand, ForceOverridesTheAccessAndDumpLeavesWriteOnlyCellsUnread) {
     EXPECT_EQ(linesOf(dump.out).at(2),
               "0000: 00 00 00 00 00 00 00 00 -- 00 00 00 00 00 00 00    ........-.......");
     EXPECT_EQ(dump.exchanges.size(), 15u);  // 0x08 was not read
+    // Such a dump still loads as a register image: -- leaves 0x08 as it is.
+    const std::string image = dir.write("image.txt", dump.out);
+    const ToolRun loaded = runTool({{"-q", "get", "7", "3"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, "0x00 0x00 0x00\n");
     const ToolRun forced = runTool({{"-q", "--map", map, "dump", "-f", "0", "0xf"}, {}, ""});
     EXPECT_EQ(forced.exchanges.size(), 16u);
     const ToolRun json = runTool({{"--json", "--map", map, "dump", "0", "0xf"}, {}, ""});
@@ -243,7 +248,8 @@ TEST(MapCommand, ABadMapIsAUsageErrorNamingItsFileAndLine) {
 
     const ToolRun missing = runTool({{"--map", dir.path() + "/none.map", "get", "0"}, {}, ""});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "dravo: cannot read the register map " + dir.path() + "/none.map\n");
+    EXPECT_EQ(missing.err, "dravo: cannot read the register map " + dir.path() +
+                               "/none.map: No such file or directory\n");
 
     // In a script the whole script is refused, before its first line runs.
     const std::string script = dir.write("steps.dravo", "set 0x10 1\nmap bad.map\nget CTRL\n");

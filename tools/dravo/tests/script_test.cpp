@@ -42,8 +42,8 @@ TEST(Script, ALineWithANulByteOnStandardInputIsRefusedWhole) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "stdin:1: the line holds a NUL byte\ndravo run: stopped at stdin line 1 (-k keeps "
-              "going)\n");
+              "stdin:1: the line holds a NUL byte\ndravo run: stopped at stdin line 1: the rest is "
+              "not read\n");
 }
 
 TEST(Script, LinesAfterQuitAreNeitherCheckedNorRun) {

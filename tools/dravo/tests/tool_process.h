@@ -23,6 +23,8 @@ struct ToolInput {
     std::map<std::string, std::string> env;  // BRELDRAVO_SIM_* settings
     std::string stdinText;
     std::string stdoutPath = "";  // where stdout goes instead of a file read back ("/dev/full")
+    std::string stdinPath = "";   // what stdin reads instead of stdinText ("/dev/zero")
+    bool stdinClosed = false;     // no descriptor 0 at all
     int interruptAfterMs = -1;    // send the signal this long after the start
     int signal = 2;               // which (SIGINT)
 };
