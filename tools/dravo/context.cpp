@@ -42,6 +42,9 @@ bool Context::open(bool implicit) {
     const bool caught = capture.active();
     connection_ = breldravo::Connection::open();
     const std::string libraryText = capture.finish();
+    // Whether the library's lines are all here, so that its device path can
+    // be told.
+    const bool whole = caught && capture.complete();
     libraryOutput_ = libraryText;
     const bool opened = connection_.has_value();
 
@@ -55,12 +58,14 @@ bool Context::open(bool implicit) {
     if (!caught && !opened) std::fputc('\n', stderr);  // printed on stderr directly
     std::fflush(stderr);
 
-    devicePath_ = opened ? devicePathIn(libraryText) : "";
+    devicePath_ = opened && whole ? devicePathIn(libraryText) : "";
     if (opened) applyAddresses();
 
     if (out.json() && implicit && opened) {
         Report report("open");
-        report.set("device", devicePath_).set("implicit", true).set("library_output", libraryText);
+        report.set("device", devicePath_.empty() ? Json(nullptr) : Json(devicePath_))
+            .set("implicit", true)
+            .set("library_output", libraryText);
         out.result(report);
     }
     if (!opened) {
