@@ -146,8 +146,9 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
                            ctx.targetHint());
         if (*back != value)
             return stopped(kBoardFailure,
-                           "register " + hex(reg, 4) + ": wrote " + valueHex(value, plan.wide) +
-                               ", read back " + valueHex(*back, plan.wide),
+                           std::string(registerKind(plan.wide)) + " " + hex(reg, 4) + ": wrote " +
+                               valueHex(value, plan.wide) + ", read back " +
+                               valueHex(*back, plan.wide),
                            "");
     }
     report.set("values", written);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "expectation.h"
 #include "interrupt.h"
 #include "register_io.h"
 
@@ -187,9 +188,18 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         if (setting) {
             args.insert(args.begin(), {"-m", mask});
         } else {
-            // expect REG VALUE MASK: the mask goes after the value, in the
-            // positional part even after "--".
-            args.insert(args.begin() + static_cast<std::ptrdiff_t>(values[0]) + 1, mask);
+            // expect NAME.FIELD VALUE: checked and reported as the field.
+            Words options(command, args);
+            options.takeFlag("-w", "--word");
+            options.takeFlag("-f", "--force");
+            options.takeFlag("-y", "--yes");
+            options.rejectOtherFlags();
+            const Expectation e{
+                reg.address, reg.word,
+                static_cast<std::uint16_t>(std::stoul(args[values[0]], nullptr, 16)), field.mask(),
+                Expectation::Field{fieldName, field.bitsText(), field.low,
+                                   static_cast<int>((field.high - field.low) / 4 + 1)}};
+            return Action([e](Context& ctx) { return runExpect(ctx, e); });
         }
     }
     if (reg.word && !hasOption(args, "-w", "--word")) args.insert(args.begin(), "-w");

@@ -24,24 +24,33 @@ TEST(Expect, AMatchPassesAndAMismatchNamesWhatWasRead) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"expect", "0x10", "0x44"}, 0, "register 0x0010: read 0x44 as expected\n", ""},
+        {{"expect", "0x10", "0x44"}, 0, "byte register 0x0010: read 0x44 as expected\n", ""},
         {{"verify", "0x10", "0x40", "0xf0"},
          0,
-         "register 0x0010: read 0x44 as expected under mask 0xf0\n",
+         "byte register 0x0010: read 0x44 as expected under mask 0xf0\n",
          ""},
         {{"expect", "0x10", "0x40"},
          1,
          "",
-         "dravo expect: register 0x0010: read 0x44, expected 0x40\n"},
+         "dravo expect: byte register 0x0010: read 0x44, expected 0x40\n"},
         {{"expect", "0x10", "0x40", "0x0f"},
          1,
          "",
-         "dravo expect: register 0x0010: read 0x44, expected 0x40 under mask 0x0f\n"},
-        {{"expect", "-w", "1", "0xbeef"}, 0, "register 0x0001: read 0xbeef as expected\n", ""},
+         "dravo expect: byte register 0x0010: read 0x44, expected 0x40 under mask 0x0f\n"},
+        // Bits of VALUE outside MASK are not compared: 0x4f under 0xf0 is 0x40.
+        {{"expect", "0x10", "0x4f", "0xf0"},
+         0,
+         "byte register 0x0010: read 0x44 as expected under mask 0xf0\n",
+         ""},
+        {{"expect", "0x10", "0x3f", "0xf0"},
+         1,
+         "",
+         "dravo expect: byte register 0x0010: read 0x44, expected 0x3f under mask 0xf0\n"},
+        {{"expect", "-w", "1", "0xbeef"}, 0, "word register 0x0001: read 0xbeef as expected\n", ""},
         {{"verify", "-w", "1", "0xbe00", "0x00ff"},
          1,
          "",
-         "dravo verify: register 0x0001: read 0xbeef, expected 0xbe00 under mask 0x00ff\n"},
+         "dravo verify: word register 0x0001: read 0xbeef, expected 0xbe00 under mask 0x00ff\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-q"};
@@ -60,8 +69,8 @@ TEST(Expect, KeepGoingRunsTheWholeScriptAndExitsWithTheWorst) {
         dir.write("check.dravo", "expect 0x10 0x45\nexpect 0x11 0x72\nget 0x12\n");
     const ToolRun run = runTool({{"-q", "run", "-k", script}, exampleImage(), ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "register 0x0011: read 0x72 as expected\n0x61\n");
-    EXPECT_EQ(run.err, script + ":1: expect: register 0x0010: read 0x44, expected 0x45\n");
+    EXPECT_EQ(run.out, "byte register 0x0011: read 0x72 as expected\n0x61\n");
+    EXPECT_EQ(run.err, script + ":1: expect: byte register 0x0010: read 0x44, expected 0x45\n");
 
     const ToolRun stops = runTool({{"-q", "run", script}, exampleImage(), ""});
     EXPECT_EQ(stops.exitCode, 1);

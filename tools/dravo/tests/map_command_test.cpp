@@ -99,12 +99,11 @@ TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
     const std::string map = dir.write("regs.map", kMap);
     const ToolRun match = runTool({{"-q", "--map", map, "expect", "CTRL.MODE", "1"}, kImage, ""});
     EXPECT_EQ(match.exitCode, 0) << match.err;
-    EXPECT_EQ(match.out, "register 0x0007: read 0x10 as expected under mask 0x30\n");
+    EXPECT_EQ(match.out, "CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x1 as expected\n");
     const ToolRun differs = runTool({{"-q", "--map", map, "verify", "CTRL.MODE", "2"}, kImage, ""});
     EXPECT_EQ(differs.exitCode, 1);
-    EXPECT_THAT(
-        differs.err,
-        StartsWith("dravo verify: register 0x0007: read 0x10, expected 0x20 under mask 0x30\n"));
+    EXPECT_THAT(differs.err, StartsWith("dravo verify: CTRL.MODE (bits 5:4 of byte register "
+                                        "0x0007): read 0x1, expected 0x2\n"));
     // A word register's field, and a whole register with its own mask.
     const ToolRun word = runTool(
         {{"-q", "--map", map, "run"}, kImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
@@ -337,7 +336,8 @@ TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {
 TEST(MapCommand, TheDemoSetsAFieldByNameThroughTheMapBesideIt) {
     const ToolRun run = runTool({{"-q", "run", DRAVO_DEMO_SCRIPT}, kImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("register 0x0007: read 0x20 as expected under mask 0x30\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x2 as expected\n"));
     EXPECT_THAT(run.out, HasSubstr("CTRL      0x0007 byte 0x20\n"
                                    "  .ENABLE    bit 0     0x0\n"
                                    "  .RESET     bit 1     0x0\n"
