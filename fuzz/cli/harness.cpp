@@ -6,8 +6,12 @@
 // mistake is (the command line, the script's line, the map's line); a
 // session on standard input stops at a refused line having sent only what
 // the lines before it sent; with --json every stdout line is one JSON
-// object. A sleep is cut short by a Ctrl-C (SIGINT) at its first pause,
-// which also drives the interrupt path; exit 130 is allowed only then.
+// object; a byte write directly follows what named its target (a word
+// setup or a byte read behind the same hardware address, or another byte
+// write); a failed SPI read is never a success. A sleep is cut short by a
+// signal at its first pause (SIGINT, SIGTERM or SIGHUP, as the input
+// chooses), which also drives the interrupt path; exit 128 + that signal is
+// allowed only then.
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,16 +27,18 @@
 
 #include "interrupt.h"
 #include "options.h"
+#include "sim/protocol.h"
 #include "sim/simulator.h"
 #include "tool.h"
 
-// Ctrl-C wherever dravo would wait: its only pauses are sleep's, so none
+// A signal wherever dravo would wait: its only pauses are sleep's, so none
 // outlasts a fuzz run.
-bool ctrlCPressed = false;
+int signalToRaise = SIGINT;
+int signalRaised = 0;
 
 extern "C" int nanosleep(const struct timespec*, struct timespec*) {
-    ctrlCPressed = true;
-    std::raise(SIGINT);
+    signalRaised = signalToRaise;
+    std::raise(signalToRaise);
     return 0;
 }
 
@@ -144,8 +150,8 @@ Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinT
     sim::reset();
     sim::setRecording(true);  // what the board saw is read from the records
     if (failingExchange != 0) sim::failExchange(failingExchange);
-    ctrlCPressed = false;
-    dravo::clearInterrupt();
+    signalRaised = 0;
+    dravo::forgetSignals();
     s.begin(stdinText);
     const int code = dravo::run(args);
     auto [out, err] = s.end();
@@ -175,10 +181,38 @@ std::string describe(const std::vector<std::string>& args, const Outcome& o) {
            " sent\n--- stdout\n" + o.out + "--- stderr\n" + o.err;
 }
 
+// A byte write carries no device address: it must come right after what
+// named its target behind the same hardware address, or after the byte
+// write of the register before it (the same run: each set names its target
+// first, so two sets never meet without a naming between them).
+void checkByteWritesNameTheirTarget(const std::vector<std::string>& args, const Outcome& o) {
+    const std::vector<sim::ExchangeRecord>& sent = sim::exchanges();
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].input[0] != protocol::VR_I2C_WRITE_BYTE) continue;
+        const sim::ExchangeRecord* before = i > 0 ? &sent[i - 1] : nullptr;
+        const bool named = before != nullptr && before->handle == sent[i].handle &&
+                           (before->input[0] == protocol::VR_I2C_WRITE_BYTE ||
+                            before->input[0] == protocol::VR_I2C_WORD_SETUP ||
+                            before->input[0] == protocol::VR_I2C_READ_BYTE) &&
+                           before->input[3] == sent[i].input[3];  // the hardware address byte
+        const auto index = [](const sim::ExchangeRecord& e) {
+            return static_cast<std::uint16_t>(e.input[4] | (e.input[5] << 8));
+        };
+        const bool sameRun =
+            named && (before->input[0] != protocol::VR_I2C_WRITE_BYTE ||
+                      index(sent[i]) == static_cast<std::uint16_t>(index(*before) + 1));
+        if (!sameRun)
+            violation("byte write " + std::to_string(i + 1) + " not led by its target's naming",
+                      describe(args, o));
+    }
+}
+
 void checkCommon(const std::vector<std::string>& args, const Outcome& o, bool json) {
-    const bool allowed =
-        (o.exitCode >= 0 && o.exitCode <= 2) || (o.exitCode == 130 && ctrlCPressed);
-    if (!allowed) violation("exit code not 0, 1 or 2 (or 130 after Ctrl-C)", describe(args, o));
+    const bool allowed = (o.exitCode >= 0 && o.exitCode <= 2) ||
+                         (signalRaised != 0 && o.exitCode == 128 + signalRaised);
+    if (!allowed)
+        violation("exit code not 0, 1 or 2 (or 128 + the signal raised)", describe(args, o));
+    checkByteWritesNameTheirTarget(args, o);
     if (o.exitCode == 2 && o.err.empty() && !json)
         violation("refused without a message", describe(args, o));
     if (!json) return;
@@ -229,11 +263,21 @@ bool namesSomeLine(const std::string& line) {
     return false;
 }
 
+// spi get's one read failed: never a success.
+bool spiReadFailed() {
+    for (const sim::ExchangeRecord& e : sim::exchanges())
+        if (e.input[0] == protocol::VR_SPI_READ_DWORD && !e.succeeded) return true;
+    return false;
+}
+
 void commandLine(const std::string& body, unsigned failing) {
     const std::vector<std::string> args = splitWords(body);
     const Outcome o = runDravo(args, "", failing);
     const bool json = dravo::printsJson(args);
     checkCommon(args, o, json);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "spi" && args[i + 1] == "get" && spiReadFailed() && o.exitCode == 0)
+            violation("a failed SPI read reported as a success", describe(args, o));
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
     const std::string line = firstLine(o.err);
@@ -312,6 +356,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::uint8_t mode = data[0] % 4;
     const std::uint8_t options = data[1];
     const unsigned failing = data[2] % 64;  // 0: no planned failure
+    // The signal a sleep gets: the options' two high bits.
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGINT};
+    signalToRaise = signals[options >> 6];
     const std::string body(reinterpret_cast<const char*>(data) + 3, size - 3);
     switch (mode) {
     case 0: commandLine(body, failing); break;

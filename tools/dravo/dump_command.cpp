@@ -146,8 +146,8 @@ ExitCode runDump(Context& ctx, const DumpPlan& plan) {
     if (plan.imagePath) {
         image.reset(std::fopen(plan.imagePath->c_str(), "w"));
         if (!image)
-            return ctx.fail(kUsageError, "cannot write the image " + *plan.imagePath + ": " +
-                                             std::strerror(errno) + "; nothing read");
+            return ctx.fail(kBoardFailure, "cannot write the image " + *plan.imagePath + ": " +
+                                               std::strerror(errno) + "; nothing read");
     }
     return Dump(ctx, plan, image.get()).run();
 }

@@ -46,6 +46,8 @@ void clearInterrupt() {
     if (!endRequested()) caught = 0;
 }
 
+void forgetSignals() { caught = 0; }
+
 ExitCode interruptedExit() {
     return static_cast<ExitCode>(128 + (caught != 0 ? static_cast<int>(caught) : SIGINT));
 }

@@ -15,7 +15,10 @@ bool interruptRequested();
 // True when it was not Ctrl-C: the process is asked to end, not just the
 // command (a terminal session goes back to its prompt after Ctrl-C only).
 bool endRequested();
+// Forgets Ctrl-C, not a signal to end the process.
 void clearInterrupt();
+// Forgets every signal: for a host that runs the tool again in one process.
+void forgetSignals();
 // The exit code for the signal that came: 128 + its number (130 for Ctrl-C).
 ExitCode interruptedExit();
 // True for an exit code that interruptedExit() gives.

@@ -77,14 +77,19 @@ _dravo() {
 
     local options=""
     case "$command" in
-        get|expect|verify) options="-w --word" ;;
-        set) options="-w --word -m --mask -r --read-back" ;;
-        dump) options="-w --word --map" ;;
+        get|expect|verify) options="-w --word -f --force -y --yes" ;;
+        set) options="-w --word -m --mask -r --read-back -f --force -y --yes" ;;
+        dump) options="-w --word --map -f --force -y --yes --image" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
     esac
     if [[ $cur == -* ]]; then
         _dravo_reply -W "$options --help" -- "$cur"
+        return
+    fi
+    # dump --image FILE: a file to write.
+    if [ "$command" = dump ] && [ "$prev" = --image ]; then
+        _dravo_paths
         return
     fi
     case "$command" in

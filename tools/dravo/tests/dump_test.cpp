@@ -136,7 +136,7 @@ TEST(DumpImage, ASignalLeavesTheRowsReadInTheImage) {
 
 TEST(DumpImage, AFileThatCannotBeMadeStopsBeforeAnythingIsRead) {
     const ToolRun run = runTool({{"-q", "dump", "--image", "/nonexistent/board.txt"}, {}, ""});
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "dravo dump: cannot write the image /nonexistent/board.txt: No such file or "
               "directory; nothing read\n");
