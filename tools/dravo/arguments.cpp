@@ -150,6 +150,14 @@ std::optional<std::string> Words::takeOption(const char* shortName, const char* 
     return value;
 }
 
+std::vector<std::string> Words::options() const {
+    std::vector<std::string> left;
+    const size_t end = optionsEnd();
+    for (size_t i = 0; i < end; ++i)
+        if (isOption(words_[i])) left.push_back(words_[i]);
+    return left;
+}
+
 void Words::rejectOtherFlags() const {
     const size_t end = optionsEnd();
     size_t i = 0;

@@ -53,6 +53,8 @@ public:
     std::optional<std::string> takeOption(const char* shortName, const char* longName);
     // After all takeFlag and takeOption calls: any option left is unknown.
     void rejectOtherFlags() const;
+    // The options not taken yet, in their order.
+    std::vector<std::string> options() const;
 
     size_t count() const { return positionals().size(); }
     const std::string& at(size_t i) const;

@@ -130,7 +130,8 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
     std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
     try {
-        if (std::optional<Action> mapped = applyRegisterMap(name, given, map ? *map : MapSlot()))
+        if (std::optional<Action> mapped =
+                applyRegisterMap(name, given, map ? *map : MapSlot(), where == Where::kSession))
             return withAction(parsed, name, *mapped, command->needsBoard);
         Words arguments(name, std::move(given), where == Where::kSession, map);
         return withAction(parsed, name, command->parse(arguments), command->needsBoard);
