@@ -55,6 +55,9 @@ Limited runLimited(std::vector<std::string> args, const std::map<std::string, st
         close(err[0]);
         close(err[1]);
         if (closeStdout) close(1);
+        // Nothing inherited beyond stderr (a test runner's descriptors), so
+        // that a descriptor limit counts the tool's own.
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit bound{limit, limit};
         if (resource != kNoLimit) setrlimit(resource, &bound);
