@@ -1,7 +1,12 @@
 // dump streams its rows: a signal loses nothing read, --json gives one
 // object a row, and --image writes a register image as it goes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <regex>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -90,6 +95,36 @@ TEST(DumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
                 MatchesRegex("interrupted after [0-9]+ of 65536 registers"));
     const unsigned line = last["line"];
     EXPECT_EQ(values, 65536u * (line - 1) + last["read"].get<size_t>());
+}
+
+// A signal while a write to a slow reader blocks: the write goes on, the
+// dump stops after it, and every register read reaches the reader.
+TEST(DumpSignal, DuringABlockedWriteLosesNothing) {
+    ScratchDir dir;
+    const std::string fifo = dir.path() + "/out";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string out;
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        usleep(400 * 1000);  // the pipe is full long before
+        char chunk[65536];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
+        close(fd);
+    });
+    ToolInput input{{"-q", "dump", "-w", "0", "0xffff"}, {}, ""};
+    input.stdoutPath = fifo;
+    input.interruptAfterMs = 150;
+    input.signal = SIGTERM;
+    const ToolRun run = runTool(input);
+    reader.join();
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.err, found,
+                                  std::regex("interrupted after ([0-9]+) of 65536 registers")))
+        << run.err;
+    EXPECT_EQ(cellsIn(out), std::stoul(found[1]));
+    EXPECT_LT(std::stoul(found[1]), 65536u);
 }
 
 TEST(DumpImage, IsTheTableAsReadAndLoadsBackAsTheSameRegisters) {
