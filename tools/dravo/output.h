@@ -12,7 +12,7 @@
 namespace dravo {
 
 // A signal N stops with 128 + N (interrupt.h).
-enum ExitCode { kSuccess = 0, kBoardFailure = 1, kUsageError = 2 };
+enum ExitCode : int { kSuccess = 0, kBoardFailure = 1, kUsageError = 2 };
 
 // Keys keep the order they were set in.
 using Json = nlohmann::ordered_json;
