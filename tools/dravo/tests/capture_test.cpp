@@ -106,8 +106,11 @@ TEST(ConnectionLines, StraightToStderrWhenNothingCanCatchThem) {
     EXPECT_EQ(run.out,
               "opened a board; the device path is unknown (the library's lines could not be "
               "caught)\n");
+#ifndef __SANITIZE_ADDRESS__
+    // (The sanitizers' own checks need descriptors of their own.)
     const Limited json = runLimited({"--json", "open"}, {}, RLIMIT_NOFILE, 4);
     EXPECT_THAT(json.out, StartsWith("{\"command\":\"open\",\"ok\":true,\"device\":null,"));
+#endif
 }
 
 TEST(ConnectionLines, ReachStderrWithStdoutClosed) {
