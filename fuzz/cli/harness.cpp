@@ -351,6 +351,20 @@ void standardInput(const std::string& text, std::uint8_t options, unsigned faili
 
 }  // namespace
 
+// dump's -i/--image writes a file where it is told: an input with a word
+// that could be that option (-i..., --i..., also quoted: -"i) is not run,
+// so that fuzzing never writes outside its scratch folder.
+bool mayWriteFiles(const std::string& body) {
+    const std::string separators(" \t\r\n\"\0", 6);
+    for (size_t at = body.find('-'); at != std::string::npos; at = body.find('-', at + 1)) {
+        if (at > 0 && separators.find(body[at - 1]) == std::string::npos) continue;
+        const std::string rest = body.substr(at + 1, 2);
+        if (rest.empty()) continue;
+        if (rest[0] == 'i' || rest[0] == '"' || rest == "-i" || rest == "-\"") return true;
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const std::uint8_t mode = data[0] % 4;
@@ -360,6 +374,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGINT};
     signalToRaise = signals[options >> 6];
     const std::string body(reinterpret_cast<const char*>(data) + 3, size - 3);
+    if (mayWriteFiles(body)) return 0;
     switch (mode) {
     case 0: commandLine(body, failing); break;
     case 1: scriptFile(body, nullptr, options, failing); break;
