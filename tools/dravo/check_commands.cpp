@@ -151,6 +151,7 @@ const char kExpectHelp[] =
     "in a script it stops the run unless 'run -k', whose exit code is the worst.\n"
     "\n"
     "  -w     a 16-bit word register\n"
+    "  -f     read it even if the loaded map marks it write-only\n"
     "  REG    0 to 0xffff, or a NAME or NAME.FIELD of the register map (--map)\n"
     "  VALUE  0 to 0xff (0xffff with -w)\n"
     "  MASK   the bits compared (default all); bits of VALUE outside it are not\n"

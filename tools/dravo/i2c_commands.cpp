@@ -194,6 +194,7 @@ std::vector<CommandSpec> i2cCommands() {
          "  REG    first register, 0 to 0xffff, or a NAME or NAME.FIELD of the register\n"
          "         map (--map)\n"
          "  COUNT  how many, 1 up to the last register 0xffff (default 1)\n"
+         "  -f     read registers the loaded map marks write-only too\n"
          "\n"
          "example: dravo get 0x10 3\n",
          parseGet, kNeedsBoard},
@@ -209,6 +210,7 @@ std::vector<CommandSpec> i2cCommands() {
          "               register map (--map); a field is read, changed and written back\n"
          "  -m MASK      read each register first and change only the bits set in MASK\n"
          "  -r           read each register back after writing it and compare\n"
+         "  -f           write registers the loaded map marks read-only too\n"
          "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
          parseSet, kNeedsBoard},
