@@ -21,6 +21,10 @@ echo "## Timed (median of ${BENCH_REPETITIONS:-5})"
 "$build/bench/dravo_bench" --benchmark_repetitions="${BENCH_REPETITIONS:-5}" \
   --benchmark_report_aggregates_only=true "$@"
 echo
+echo "## dravo on large and endless inputs"
+echo
+"$build/bench/dravo_input_bench"
+echo
 echo "## Instructions (callgrind)"
 echo
 BENCH_BUILD="$build" bash scripts/callgrind.sh

@@ -56,6 +56,7 @@ const char* exportName(Transfer transfer) {
 HANDLE openQuietBoard() {
     Dravo_CloseUsbDevice();
     sim::reset();
+    sim::setRecording(true);  // for the open's handle; records are off by default
     Dravo_OpenUsbDevice();
     const HANDLE board = sim::createFileCalls().back().result;
     sim::setRecording(false);

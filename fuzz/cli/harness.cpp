@@ -6,10 +6,13 @@
 // mistake is (the command line, the script's line, the map's line); a
 // session on standard input stops at a refused line having sent only what
 // the lines before it sent; with --json every stdout line is one JSON
-// object. A sleep is cut short by a Ctrl-C (SIGINT) at its first pause,
-// which also drives the interrupt path; exit 130 is allowed only then. The
-// results of the i2c-tools commands, wait and verify --image keep their
-// formats.
+// object; a byte write directly follows what named its target (a word
+// setup or a byte read behind the same hardware address, or another byte
+// write); a failed SPI read is never a success. A sleep is cut short by a
+// signal at its first pause (SIGINT, SIGTERM or SIGHUP, as the input
+// chooses), which also drives the interrupt path; exit 128 + that signal is
+// allowed only then. The results of the i2c-tools commands, wait and
+// verify --image keep their formats.
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,16 +30,18 @@
 
 #include "interrupt.h"
 #include "options.h"
+#include "sim/protocol.h"
 #include "sim/simulator.h"
 #include "tool.h"
 
-// Ctrl-C wherever dravo would wait: its only pauses are sleep's, so none
+// A signal wherever dravo would wait: its only pauses are sleep's, so none
 // outlasts a fuzz run.
-bool ctrlCPressed = false;
+int signalToRaise = SIGINT;
+int signalRaised = 0;
 
 extern "C" int nanosleep(const struct timespec*, struct timespec*) {
-    ctrlCPressed = true;
-    std::raise(SIGINT);
+    signalRaised = signalToRaise;
+    std::raise(signalToRaise);
     return 0;
 }
 
@@ -148,8 +153,8 @@ Outcome runDravo(const std::vector<std::string>& args, const std::string& stdinT
     sim::reset();
     sim::setRecording(true);  // what the board saw is read from the records
     if (failingExchange != 0) sim::failExchange(failingExchange);
-    ctrlCPressed = false;
-    dravo::clearInterrupt();
+    signalRaised = 0;
+    dravo::forgetSignals();
     s.begin(stdinText);
     const int code = dravo::run(args);
     auto [out, err] = s.end();
@@ -179,10 +184,38 @@ std::string describe(const std::vector<std::string>& args, const Outcome& o) {
            " sent\n--- stdout\n" + o.out + "--- stderr\n" + o.err;
 }
 
+// A byte write carries no device address: it must come right after what
+// named its target behind the same hardware address, or after the byte
+// write of the register before it (the same run: each set names its target
+// first, so two sets never meet without a naming between them).
+void checkByteWritesNameTheirTarget(const std::vector<std::string>& args, const Outcome& o) {
+    const std::vector<sim::ExchangeRecord>& sent = sim::exchanges();
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].input[0] != protocol::VR_I2C_WRITE_BYTE) continue;
+        const sim::ExchangeRecord* before = i > 0 ? &sent[i - 1] : nullptr;
+        const bool named = before != nullptr && before->handle == sent[i].handle &&
+                           (before->input[0] == protocol::VR_I2C_WRITE_BYTE ||
+                            before->input[0] == protocol::VR_I2C_WORD_SETUP ||
+                            before->input[0] == protocol::VR_I2C_READ_BYTE) &&
+                           before->input[3] == sent[i].input[3];  // the hardware address byte
+        const auto index = [](const sim::ExchangeRecord& e) {
+            return static_cast<std::uint16_t>(e.input[4] | (e.input[5] << 8));
+        };
+        const bool sameRun =
+            named && (before->input[0] != protocol::VR_I2C_WRITE_BYTE ||
+                      index(sent[i]) == static_cast<std::uint16_t>(index(*before) + 1));
+        if (!sameRun)
+            violation("byte write " + std::to_string(i + 1) + " not led by its target's naming",
+                      describe(args, o));
+    }
+}
+
 void checkCommon(const std::vector<std::string>& args, const Outcome& o, bool json) {
-    const bool allowed =
-        (o.exitCode >= 0 && o.exitCode <= 2) || (o.exitCode == 130 && ctrlCPressed);
-    if (!allowed) violation("exit code not 0, 1 or 2 (or 130 after Ctrl-C)", describe(args, o));
+    const bool allowed = (o.exitCode >= 0 && o.exitCode <= 2) ||
+                         (signalRaised != 0 && o.exitCode == 128 + signalRaised);
+    if (!allowed)
+        violation("exit code not 0, 1 or 2 (or 128 + the signal raised)", describe(args, o));
+    checkByteWritesNameTheirTarget(args, o);
     if (o.exitCode == 2 && o.err.empty() && !json)
         violation("refused without a message", describe(args, o));
     if (!json) return;
@@ -268,14 +301,21 @@ void checkNewCommands(const std::vector<std::string>& args, const Outcome& o) {
     } else if (name == "i2cdetect" && o.exitCode == 0) {
         kept = allLinesMatch(o.out, std::regex(" +0  1 .*|[0-9a-f]0: (   |-- |[0-9a-f]{2} ){16}"));
     } else if (name == "wait" && o.exitCode == 0) {
-        kept =
-            std::regex_match(o.out, std::regex("register 0x[0-9a-f]{4}: read 0x[0-9a-f]+ as "
-                                               "expected.* after [0-9]+ ms \\([0-9]+ reads?\\)\n"));
+        kept = std::regex_match(
+            o.out, std::regex("(byte|word) register 0x[0-9a-f]{4}: read 0x[0-9a-f]+ as "
+                              "expected.* after [0-9]+ ms \\([0-9]+ reads?\\)\n"));
     } else if (name == "verify" && o.exitCode == 0 &&
                std::find(args.begin(), args.end(), "--image") != args.end()) {
         kept = std::regex_match(o.out, std::regex("[0-9]+ registers? match the image .*\n"));
     }
     if (!kept) violation("the result of " + name + " is not in its format", describe(args, o));
+}
+
+// spi get's one read failed: never a success.
+bool spiReadFailed() {
+    for (const sim::ExchangeRecord& e : sim::exchanges())
+        if (e.input[0] == protocol::VR_SPI_READ_DWORD && !e.succeeded) return true;
+    return false;
 }
 
 void commandLine(const std::string& body, unsigned failing) {
@@ -284,6 +324,9 @@ void commandLine(const std::string& body, unsigned failing) {
     const bool json = dravo::printsJson(args);
     checkCommon(args, o, json);
     if (!json) checkNewCommands(args, o);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "spi" && args[i + 1] == "get" && spiReadFailed() && o.exitCode == 0)
+            violation("a failed SPI read reported as a success", describe(args, o));
     if (o.exitCode != 2) return;
     if (o.sent != 0) violation("a refused command line sent to the board", describe(args, o));
     const std::string line = firstLine(o.err);
@@ -357,12 +400,30 @@ void standardInput(const std::string& text, std::uint8_t options, unsigned faili
 
 }  // namespace
 
+// dump's -i/--image writes a file where it is told: an input with a word
+// that could be that option (-i..., --i..., also quoted: -"i) is not run,
+// so that fuzzing never writes outside its scratch folder.
+bool mayWriteFiles(const std::string& body) {
+    const std::string separators(" \t\r\n\"\0", 6);
+    for (size_t at = body.find('-'); at != std::string::npos; at = body.find('-', at + 1)) {
+        if (at > 0 && separators.find(body[at - 1]) == std::string::npos) continue;
+        const std::string rest = body.substr(at + 1, 2);
+        if (rest.empty()) continue;
+        if (rest[0] == 'i' || rest[0] == '"' || rest == "-i" || rest == "-\"") return true;
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const std::uint8_t mode = data[0] % 4;
     const std::uint8_t options = data[1];
     const unsigned failing = data[2] % 64;  // 0: no planned failure
+    // The signal a sleep gets: the options' two high bits.
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGINT};
+    signalToRaise = signals[options >> 6];
     const std::string body(reinterpret_cast<const char*>(data) + 3, size - 3);
+    if (mayWriteFiles(body)) return 0;
     switch (mode) {
     case 0: commandLine(body, failing); break;
     case 1: scriptFile(body, nullptr, options, failing); break;

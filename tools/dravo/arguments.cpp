@@ -81,25 +81,27 @@ size_t Words::optionsEnd() const {
     return static_cast<size_t>(std::find(words_.begin(), words_.end(), "--") - words_.begin());
 }
 
-std::vector<std::string> Words::positionals() const {
-    std::vector<std::string> result;
+const std::vector<std::string>& Words::positionals() const {
+    if (positionalsValid_) return positionals_;
+    positionals_.clear();
     const size_t end = optionsEnd();
     for (size_t i = 0; i < words_.size(); ++i)
-        if (i > end || (i < end && !isOption(words_[i]))) result.push_back(words_[i]);
-    return result;
+        if (i > end || (i < end && !isOption(words_[i]))) positionals_.push_back(words_[i]);
+    positionalsValid_ = true;
+    return positionals_;
 }
 
-const std::string& Words::at(size_t i) const {
-    positionals_ = positionals();
-    return positionals_.at(i);
-}
+const std::string& Words::at(size_t i) const { return positionals().at(i); }
 
 bool Words::takeFlag(const char* shortName, const char* longName) {
     bool found = false;
-    for (size_t i = 0; i < optionsEnd();) {
+    size_t end = optionsEnd();
+    for (size_t i = 0; i < end;) {
         std::string& word = words_[i];
         if ((shortName && word == shortName) || (longName && word == longName)) {
             words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i));
+            --end;
+            positionalsValid_ = false;
             found = true;
             continue;
         }
@@ -107,6 +109,7 @@ bool Words::takeFlag(const char* shortName, const char* longName) {
             const size_t at = word.find(shortName[1], 1);
             if (at != std::string::npos) {
                 word.erase(at, 1);
+                positionalsValid_ = false;
                 found = true;
                 continue;  // the same flag may come twice in a bundle
             }
@@ -119,14 +122,18 @@ bool Words::takeFlag(const char* shortName, const char* longName) {
 std::optional<std::string> Words::takeOption(const char* shortName, const char* longName) {
     std::optional<std::string> value;
     const std::string longEq = std::string(longName) + "=";
-    for (size_t i = 0; i < optionsEnd();) {
-        const std::string word = words_[i];
+    size_t end = optionsEnd();
+    for (size_t i = 0; i < end;) {
+        const std::string& word = words_[i];
         size_t taken = 1;
         if (word == shortName || word == longName) {
             if (i + 1 >= words_.size() || words_[i + 1] == "--")
                 throw UsageError(std::string("missing the value of ") + shortName);
             value = words_[i + 1];
             taken = 2;
+        } else if (!isOption(word)) {
+            ++i;
+            continue;
         } else if (word.compare(0, longEq.size(), longEq) == 0) {
             value = word.substr(longEq.size());
         } else if (word.size() > 2 && word.compare(0, 2, shortName) == 0) {
@@ -137,8 +144,18 @@ std::optional<std::string> Words::takeOption(const char* shortName, const char* 
         }
         words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i),
                      words_.begin() + static_cast<std::ptrdiff_t>(i + taken));
+        end -= taken;
+        positionalsValid_ = false;
     }
     return value;
+}
+
+std::vector<std::string> Words::options() const {
+    std::vector<std::string> left;
+    const size_t end = optionsEnd();
+    for (size_t i = 0; i < end; ++i)
+        if (isOption(words_[i])) left.push_back(words_[i]);
+    return left;
 }
 
 void Words::rejectOtherFlags() const {
@@ -171,7 +188,7 @@ void Words::rejectOtherFlags() const {
 }
 
 void Words::expect(std::initializer_list<const char*> required, size_t maxTotal) const {
-    const std::vector<std::string> given = positionals();
+    const std::vector<std::string>& given = positionals();
     if (given.size() < required.size())
         throw UsageError(std::string("missing ") + required.begin()[given.size()]);
     if (given.size() > maxTotal) throw UsageError("unexpected argument '" + given[maxTotal] + "'");

@@ -53,6 +53,8 @@ public:
     std::optional<std::string> takeOption(const char* shortName, const char* longName);
     // After all takeFlag and takeOption calls: any option left is unknown.
     void rejectOtherFlags() const;
+    // The options not taken yet, in their order.
+    std::vector<std::string> options() const;
 
     size_t count() const { return positionals().size(); }
     const std::string& at(size_t i) const;
@@ -61,17 +63,21 @@ public:
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
 
     std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
+    // The register map loaded now (empty if none).
+    std::shared_ptr<const RegisterMap> map() const { return maps_ ? *maps_ : nullptr; }
 
 private:
     // The words before the first "--" that are options.
     size_t optionsEnd() const;
-    std::vector<std::string> positionals() const;
+    // Built once, again only after an option was taken out.
+    const std::vector<std::string>& positionals() const;
 
     std::string command_;
     std::vector<std::string> words_;
     bool inSession_;
     std::shared_ptr<const RegisterMap>* maps_;
     mutable std::vector<std::string> positionals_;
+    mutable bool positionalsValid_ = false;
 };
 
 // True for a word that is a negative number, not an option: "-1", "-0x10".

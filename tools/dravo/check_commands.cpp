@@ -1,7 +1,9 @@
 // expect (verify) and detect: checking registers against what they should
 // hold, and finding the I2C targets behind the hardware address.
 #include "command.h"
+#include "expectation.h"
 #include "interrupt.h"
+#include "map_guard.h"
 #include "register_io.h"
 #include "target_probe.h"
 
@@ -11,19 +13,36 @@ namespace {
 
 const Field kFirstDevice{"FIRST", 0, 0xFF, true};
 
-struct Expectation {
-    std::uint16_t reg;
-    bool wide;
-    std::uint16_t value;
-    std::optional<std::uint16_t> mask;
-};
+// The text of a result: "byte register 0x0010: read 0x44, expected 0x40
+// under mask 0xf0", or for a field "CTRL.MODE (bits 5:4 of byte register
+// 0x0007): read 0x1, expected 0x2".
+std::string comparison(const Expectation& e, std::uint16_t read, bool matches) {
+    std::string text;
+    std::string got;
+    std::string wanted;
+    if (e.field) {
+        const std::uint16_t mask = *e.mask;
+        text = e.field->name + " (" + e.field->bits + " of " + registerKind(e.wide) + " " +
+               hex(e.reg, 4) + ")";
+        got = hex((read & mask) >> e.field->low, e.field->digits);
+        wanted = hex((e.value & mask) >> e.field->low, e.field->digits);
+    } else {
+        text = std::string(registerKind(e.wide)) + " " + hex(e.reg, 4);
+        got = valueHex(read, e.wide);
+        wanted = valueHex(e.value, e.wide);
+    }
+    text += ": read " + got + (matches ? " as expected" : ", expected " + wanted);
+    if (e.mask && !e.field) text += " under mask " + valueHex(*e.mask, e.wide);
+    return text;
+}
+
+}  // namespace
 
 ExitCode runExpect(Context& ctx, const Expectation& e) {
     const std::optional<std::uint16_t> read = readRegister(ctx.board(), e.reg, e.wide);
     if (!read) return ctx.fail(kBoardFailure, readFailed(ctx, e.reg, e.wide), ctx.targetHint());
     const std::uint16_t mask = e.mask.value_or(e.wide ? 0xFFFF : 0xFF);
     const bool matches = (*read & mask) == (e.value & mask);
-    const std::string underMask = e.mask ? " under mask " + valueHex(*e.mask, e.wide) : "";
     Report report(ctx.command());
     report.set("address_word", ctx.addressWord())
         .set("register", e.reg)
@@ -32,22 +51,27 @@ ExitCode runExpect(Context& ctx, const Expectation& e) {
         .set("expected", e.value)
         .set("mask", mask)
         .set("matches", matches);
-    if (!matches)
-        return ctx.failWith(report, kBoardFailure,
-                            "register " + hex(e.reg, 4) + ": read " + valueHex(*read, e.wide) +
-                                ", expected " + valueHex(e.value, e.wide) + underMask);
-    report.line("register " + hex(e.reg, 4) + ": read " + valueHex(*read, e.wide) + " as expected" +
-                underMask);
+    if (e.field)
+        report.set("field", e.field->name)
+            .set("field_value", (*read & mask) >> e.field->low)
+            .set("field_expected", (e.value & mask) >> e.field->low);
+    if (!matches) return ctx.failWith(report, kBoardFailure, comparison(e, *read, false));
+    report.line(comparison(e, *read, true));
     ctx.out.result(report);
     return kSuccess;
 }
 
+namespace {
+
 Action parseExpect(Words& words) {
     Expectation e{};
     e.wide = words.takeFlag("-w", "--word");
+    const bool force = words.takeFlag("-f", "--force");
+    words.takeFlag("-y", "--yes");  // dravo never asks
     words.rejectOtherFlags();
     words.expect({"REG", "VALUE"}, 3);
     e.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
+    guardRegisters(words.map(), e.reg, 1, e.wide, Use::kRead, force);
     const Field value{"VALUE", 0, e.wide ? 0xFFFFu : 0xFFu, true};
     const Field mask{"MASK", 0, e.wide ? 0xFFFFu : 0xFFu, true};
     e.value = static_cast<std::uint16_t>(parseNumber(value, words.at(1)));
@@ -104,7 +128,7 @@ Action parseDetect(Words& words) {
                     ", device addresses " + hex(first, 2) + " to " + hex(last, 2) + ":");
         for (std::string& line : detectTable(first, last, answered)) report.line(std::move(line));
         if (stopped)
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + std::to_string(answered.size()) + " of " +
                                     std::to_string(last - first + 1) + " device addresses");
         ctx.out.result(report);
@@ -124,9 +148,11 @@ const char kExpectHelp[] =
     "in a script it stops the run unless 'run -k', whose exit code is the worst.\n"
     "\n"
     "  -w     a 16-bit word register\n"
+    "  -f     read it even if the loaded map marks it write-only\n"
     "  REG    0 to 0xffff, or a NAME or NAME.FIELD of the register map (--map)\n"
     "  VALUE  0 to 0xff (0xffff with -w)\n"
-    "  MASK   the bits compared (default all)\n"
+    "  MASK   the bits compared (default all); bits of VALUE outside it are not\n"
+    "         compared\n"
     "\n"
     "example: dravo expect 0x10 0x40 0xf0\n";
 

@@ -49,6 +49,7 @@ std::optional<Action> parseImageVerify(Words& words);
 CommandSpec verifyImageCommand();
 // The arguments name an image (--image) before any "--".
 bool givesImage(const std::vector<std::string>& args);
+CommandSpec dumpCommand();  // one of i2cCommands
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interrupt.h"
 #include "map_commands.h"
 #include "options.h"
 
@@ -129,7 +130,8 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
     std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
     try {
-        if (std::optional<Action> mapped = applyRegisterMap(name, given, map ? *map : MapSlot()))
+        if (std::optional<Action> mapped =
+                applyRegisterMap(name, given, map ? *map : MapSlot(), where == Where::kSession))
             return withAction(parsed, name, *mapped, command->needsBoard);
         Words arguments(name, std::move(given), where == Where::kSession, map);
         return withAction(parsed, name, command->parse(arguments), command->needsBoard);
@@ -144,11 +146,11 @@ ExitCode runCommand(Context& ctx, const ParsedCommand& command) {
     const bool ownAddress = command.device || command.hw;
     if (ownAddress) ctx.chooseAddress(command.device, command.hw);
     ExitCode code = command.needsBoard && !ctx.ensureBoard() ? kBoardFailure : command.action(ctx);
-    if (ownAddress) {
-        const std::uint16_t lineTarget = ctx.addressWord();
-        ctx.restoreAddresses(before);
-        if (command.needsBoard && ctx.addressWord() != lineTarget) ctx.selectTargetAgain();
-    }
+    if (ownAddress) ctx.restoreAddresses(before);
+    // A signal that came during a command that does not stop for it (one
+    // exchange, a file): the command is done, the process still stops.
+    if (interruptRequested() && !isInterruptedExit(code))
+        code = ctx.fail(interruptedExit(), "interrupted");
     if (ctx.out.writeFailed() && code == kSuccess) code = kBoardFailure;
     return code;
 }
@@ -189,7 +191,8 @@ std::string overviewText() {
         "Numbers are decimal, or hex with 0x. A value outside its range is refused\n"
         "before anything is sent. Stdout holds results only. Exit codes: 0 success,\n"
         "1 the board refused or is not there (or a result could not be written),\n"
-        "2 usage error, 130 stopped by Ctrl-C.\n";
+        "2 usage error, 128+N stopped by signal N (130 Ctrl-C, 143 SIGTERM, 129\n"
+        "SIGHUP); a session exits with the worst code of its commands.\n";
     return text;
 }
 

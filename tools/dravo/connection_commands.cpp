@@ -22,10 +22,15 @@ Action parseOpen(Words& words) {
     return [](Context& ctx) {
         if (!ctx.open(false)) return kBoardFailure;
         Report report(ctx.command());
-        report.set("device", ctx.devicePath())
+        const std::string& path = ctx.devicePath();
+        // Without the library's lines (none could be caught, or not all)
+        // there is no path to show.
+        report.set("device", path.empty() ? Json(nullptr) : Json(path))
             .set("implicit", false)
             .set("library_output", ctx.libraryOutput())
-            .line("opened " + ctx.devicePath());
+            .line(path.empty() ? "opened a board; the device path is unknown (the library's "
+                                 "lines could not be caught)"
+                               : "opened " + path);
         ctx.out.result(report);
         return kSuccess;
     };

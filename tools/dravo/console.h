@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace dravo {
 
@@ -11,9 +12,11 @@ namespace dravo {
 bool standardInputIsTerminal();
 
 // Catches what the process writes to stdout (the library's printf lines
-// included) from construction to finish(). If no file for it can be made,
-// nothing is caught and the text goes to stderr instead, so that stdout
-// still carries results only.
+// included) from construction to finish(): into a temporary file, or, when
+// none can be made or written, through a pipe that a thread reads. If
+// neither works, nothing is caught and the text goes straight to stderr, so
+// that stdout still carries results only. Works with stdout closed too (it
+// is closed again afterwards).
 class StdoutCapture {
 public:
     StdoutCapture();
@@ -21,13 +24,26 @@ public:
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
-    bool active() const { return file_ != nullptr; }
+    // False when the text went to stderr instead.
+    bool active() const { return mode_ == Mode::kFile || mode_ == Mode::kPipe; }
     // Ends the capture; what was written since construction.
     std::string finish();
+    // After finish(): false if part of the text could not be kept (the
+    // file filled up), so it is incomplete.
+    bool complete() const { return complete_; }
 
 private:
+    enum class Mode { kNone, kFile, kPipe, kStderr };
+    bool startFile();
+    bool startPipe();
+
+    Mode mode_ = Mode::kNone;
     std::FILE* file_ = nullptr;
-    int savedDescriptor_ = -1;
+    int savedDescriptor_ = -1;  // stdout as it was; -1 when it was closed
+    int pipeReader_ = -1;
+    std::thread reader_;
+    std::string piped_;
+    bool complete_ = true;
 };
 
 }  // namespace dravo

@@ -42,6 +42,9 @@ bool Context::open(bool implicit) {
     const bool caught = capture.active();
     connection_ = breldravo::Connection::open();
     const std::string libraryText = capture.finish();
+    // Whether the library's lines are all here, so that its device path can
+    // be told.
+    const bool whole = caught && capture.complete();
     libraryOutput_ = libraryText;
     const bool opened = connection_.has_value();
 
@@ -55,12 +58,14 @@ bool Context::open(bool implicit) {
     if (!caught && !opened) std::fputc('\n', stderr);  // printed on stderr directly
     std::fflush(stderr);
 
-    devicePath_ = opened ? devicePathIn(libraryText) : "";
+    devicePath_ = opened && whole ? devicePathIn(libraryText) : "";
     if (opened) applyAddresses();
 
     if (out.json() && implicit && opened) {
         Report report("open");
-        report.set("device", devicePath_).set("implicit", true).set("library_output", libraryText);
+        report.set("device", devicePath_.empty() ? Json(nullptr) : Json(devicePath_))
+            .set("implicit", true)
+            .set("library_output", libraryText);
         out.result(report);
     }
     if (!opened) {
@@ -80,7 +85,6 @@ bool Context::close() {
     const bool wasOpen = connection_ && connection_->holdsBoard();
     connection_.reset();
     devicePath_.clear();
-    targetSelected_ = false;
     return wasOpen;
 }
 
@@ -96,20 +100,7 @@ void Context::restoreAddresses(const Addresses& addresses) {
     applyAddresses();
 }
 
-void Context::selectTargetAgain() {
-    targetSelected_ = connection_ && connection_->holdsBoard() &&
-                      connection_->writeI2CWords(0, breldravo::span<const std::uint16_t>());
-}
-
-bool Context::selectTarget() {
-    if (!targetSelected_) selectTargetAgain();
-    return targetSelected_;
-}
-
-void Context::applyAddresses() {
-    breldravo::setI2CAddress(hwAddress(), deviceAddress_);
-    targetSelected_ = false;
-}
+void Context::applyAddresses() { breldravo::setI2CAddress(hwAddress(), deviceAddress_); }
 
 ExitCode Context::fail(ExitCode code, std::string message, std::string hint) {
     return failWith(Report(command_), code, std::move(message), std::move(hint));

@@ -54,18 +54,6 @@ public:
     };
     Addresses addresses() const { return {chosenHw_, deviceAddress_}; }
     void restoreAddresses(const Addresses& addresses);
-    // The simulated board (and a firmware like it) sends a byte write to the
-    // device address its last I2C read or word setup named, since a byte
-    // write carries none. After the tool itself named other targets (detect,
-    // a line's own -a), a word setup without words, which touches no
-    // register, names the chosen target again.
-    void selectTargetAgain();
-    // Before byte writes: names the chosen target with that word setup
-    // unless it was named since the open or the last change of address, so
-    // a write never lands on whatever device the board last heard of. False
-    // if the board refused the setup (no target answers there).
-    bool selectTarget();
-
     // Reports a failure of the current command; returns its exit code.
     ExitCode fail(ExitCode code, std::string message, std::string hint = "");
     // The same for a command that got part of its result: the report is
@@ -87,8 +75,6 @@ private:
 
     bool quiet_;
     std::string command_;
-    // The chosen target was named to the board by a word setup (selectTarget).
-    bool targetSelected_ = false;
     bool inSession_ = false;
     std::optional<breldravo::Connection> connection_;
     std::string devicePath_;

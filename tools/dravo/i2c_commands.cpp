@@ -3,8 +3,8 @@
 // register and what was read before it is shown.
 #include "command.h"
 #include "interrupt.h"
+#include "map_guard.h"
 #include "register_io.h"
-#include "register_table.h"
 
 namespace dravo {
 
@@ -41,17 +41,23 @@ std::string hexValues(const RegisterRun& run, bool wide) {
 }
 
 ExitCode interrupted(Context& ctx, const Report& report, std::size_t done, std::size_t count) {
-    return ctx.failWith(report, kInterrupted,
+    return ctx.failWith(report, interruptedExit(),
                         "interrupted after " + std::to_string(done) + " of " +
                             std::to_string(count) + " registers");
 }
 
+// -y: i2c-tools' "do not ask"; dravo never asks, so it is taken and ignored.
+void takeYes(Words& words) { words.takeFlag("-y", "--yes"); }
+
 Action parseGet(Words& words) {
     const bool wide = words.takeFlag("-w", "--word");
+    const bool force = words.takeFlag("-f", "--force");
+    takeYes(words);
     words.rejectOtherFlags();
     words.expect({"REG"}, 2);
     const std::uint64_t first = parseRegister(words.at(0));
     const std::uint64_t count = words.count() > 1 ? parseCount(words.at(1), first, "REG") : 1;
+    guardRegisters(words.map(), first, count, wide, Use::kRead, force);
     return [=](Context& ctx) {
         const RegisterRun run =
             readRegisters(ctx.board(), static_cast<std::uint16_t>(first),
@@ -94,15 +100,9 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
         report.set("values", written).set("written", written.size());
         return ctx.failWith(report, code, message, hint);
     };
-    // A byte write names no device; -m's read names it first.
-    if (!plan.wide && !plan.mask && !ctx.selectTarget())
-        return stopped(kBoardFailure,
-                       "Dravo_WriteI2CWord failed naming I2C target " + hex(ctx.addressWord(), 4) +
-                           " (a word setup) before the byte writes; nothing written",
-                       ctx.targetHint());
     for (std::size_t i = 0; i < plan.values.size(); ++i) {
         if (interruptRequested())
-            return stopped(kInterrupted,
+            return stopped(interruptedExit(),
                            "interrupted after writing " + std::to_string(i) + " of " +
                                std::to_string(plan.values.size()) + " registers",
                            "");
@@ -118,7 +118,18 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
                                ctx.targetHint());
             value = static_cast<std::uint16_t>((*old & ~*plan.mask) | (value & *plan.mask));
         }
-        if (!writeRegister(board, reg, plan.wide, value))
+        // A byte write names no device: the first one names its target,
+        // unless -m's read just did.
+        if (i == 0 && !plan.wide && !plan.mask) {
+            if (!writeFirstByte(board, ctx.hwAddress(), ctx.deviceAddress(), reg,
+                                static_cast<std::uint8_t>(value)))
+                return stopped(kBoardFailure,
+                               "Dravo_WriteI2CWord (the word setup that names the target) or "
+                               "Dravo_WriteI2C failed writing " +
+                                   valueHex(value, false) + " to byte register " + hex(reg, 4) +
+                                   ofTarget(ctx) + "; nothing written",
+                               ctx.targetHint());
+        } else if (!writeRegister(board, reg, plan.wide, value))
             return stopped(kBoardFailure,
                            std::string(writeCall(plan.wide)) + " failed writing " +
                                valueHex(value, plan.wide) + " to " + registerKind(plan.wide) + " " +
@@ -135,8 +146,9 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
                            ctx.targetHint());
         if (*back != value)
             return stopped(kBoardFailure,
-                           "register " + hex(reg, 4) + ": wrote " + valueHex(value, plan.wide) +
-                               ", read back " + valueHex(*back, plan.wide),
+                           std::string(registerKind(plan.wide)) + " " + hex(reg, 4) + ": wrote " +
+                               valueHex(value, plan.wide) + ", read back " +
+                               valueHex(*back, plan.wide),
                            "");
     }
     report.set("values", written);
@@ -148,11 +160,17 @@ Action parseSet(Words& words) {
     SetPlan plan;
     plan.wide = words.takeFlag("-w", "--word");
     plan.readBack = words.takeFlag("-r", "--read-back");
+    const bool force = words.takeFlag("-f", "--force");
+    takeYes(words);
     const std::optional<std::string> mask = words.takeOption("-m", "--mask");
     words.rejectOtherFlags();
     words.expect({"REG", "VALUE"}, SIZE_MAX);
     const std::uint64_t first = parseRegister(words.at(0));
     checkRunLength(words.count() - 1, first, "REG");
+    guardRegisters(words.map(), first, words.count() - 1, plan.wide, Use::kWrite, force);
+    // -m and -r read the registers too.
+    if (mask || plan.readBack)
+        guardRegisters(words.map(), first, words.count() - 1, plan.wide, Use::kRead, force);
     plan.first = static_cast<std::uint16_t>(first);
     if (mask)
         plan.mask =
@@ -161,42 +179,6 @@ Action parseSet(Words& words) {
         plan.values.push_back(static_cast<std::uint16_t>(
             parseNumber(plan.wide ? kWordValue : kByteValue, words.at(i))));
     return [plan](Context& ctx) { return runSet(ctx, plan); };
-}
-
-Action parseDump(Words& words) {
-    const bool wide = words.takeFlag("-w", "--word");
-    words.rejectOtherFlags();
-    words.expect({}, 2);
-    const std::uint64_t first = words.count() > 0 ? parseRegister(words.at(0), "FIRST") : 0;
-    const std::uint64_t last = words.count() > 1
-                                   ? parseNumber({"LAST", first, 0xFFFF, true}, words.at(1))
-                                   : (first | 0xFF);
-    const std::size_t count = static_cast<std::size_t>(last - first + 1);
-    return [=](Context& ctx) {
-        // Like i2cdump, a failed register shows as XX and the dump goes on.
-        const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(first), count,
-                                              wide, AtFailure::kGoOn);
-        Report report = transferReport(ctx, first, wide);
-        report.set("last", run.values.empty() ? first : first + run.values.size() - 1)
-            .set("values", jsonValues(run));
-        if (!run.values.empty())
-            for (std::string& line : registerTable(
-                     ctx.addressWord(), static_cast<std::uint16_t>(first), run.values, wide))
-                report.line(std::move(line));
-        if (!run.failed.empty()) {
-            report.set("failed", run.failed);
-            std::string message = std::string(readCall(wide)) + " failed reading " +
-                                  std::to_string(run.failed.size()) + " of " +
-                                  std::to_string(run.values.size()) + " " + registerKind(wide) +
-                                  "s" + ofTarget(ctx) + ": " + registerRanges(run.failed);
-            if (run.interrupted) message += "; then interrupted";
-            return ctx.failWith(report, run.interrupted ? kInterrupted : kBoardFailure, message,
-                                ctx.targetHint());
-        }
-        if (run.interrupted) return interrupted(ctx, report, run.values.size(), count);
-        ctx.out.result(report);
-        return kSuccess;
-    };
 }
 
 }  // namespace
@@ -212,6 +194,7 @@ std::vector<CommandSpec> i2cCommands() {
          "  REG    first register, 0 to 0xffff, or a NAME or NAME.FIELD of the register\n"
          "         map (--map)\n"
          "  COUNT  how many, 1 up to the last register 0xffff (default 1)\n"
+         "  -f     read registers the loaded map marks write-only too\n"
          "\n"
          "example: dravo get 0x10 3\n",
          parseGet, kNeedsBoard},
@@ -220,34 +203,21 @@ std::vector<CommandSpec> i2cCommands() {
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
          "the run and names its register; the values before it were written. A byte\n"
-         "write names no device, so the first after an open or a change of address\n"
-         "is led by a word setup request that names the target and writes no register.\n"
+         "write names no device, so the first of each set is led by a word setup\n"
+         "request that names the target and writes no register.\n"
          "\n"
          "  REG          first register, 0 to 0xffff, or a NAME or NAME.FIELD of the\n"
          "               register map (--map); a field is read, changed and written back\n"
          "  -m MASK      read each register first and change only the bits set in MASK\n"
          "  -r           read each register back after writing it and compare\n"
+         "  -f           write registers the loaded map marks read-only too\n"
          "\n"
          "The VALUEs are values only: for i2cset's arguments (bus, chip, register,\n"
          "value) type 'dravo i2cset -y 1 0x48 0x10 0x59'.\n"
          "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
          parseSet, kNeedsBoard},
-        {"dump", "dump [-w] [FIRST [LAST]]", "hex table of I2C registers",
-         "Reads registers FIRST to LAST of the I2C target and prints them as a hex\n"
-         "table, as i2cdump does: 16 byte registers a row with an ASCII column, or 8\n"
-         "word registers a row with -w. LAST defaults to the end of FIRST's block of\n"
-         "256 (so 0 to 0xff without arguments). A register whose read fails shows as\n"
-         "XX (XXXX) and the dump goes on; the failed registers are named on stderr and\n"
-         "the exit code is 1. The simulator can load this table back as a register\n"
-         "image (BRELDRAVO_SIM_IMAGE). dump --map lists the registers of the register\n"
-         "map instead, each with its fields decoded (see 'dravo map --help').\n"
-         "\n"
-         "  FIRST  0 to 0xffff (default 0)\n"
-         "  LAST   FIRST to 0xffff\n"
-         "\n"
-         "example: dravo dump 0x00 0x1f\n",
-         parseDump, kNeedsBoard},
+        dumpCommand(),
     };
 }
 

@@ -44,9 +44,7 @@ ExitCode onChip(Context& ctx, std::uint8_t chip, const std::function<ExitCode()>
     const Context::Addresses chosen = ctx.addresses();
     ctx.chooseAddress(chip, std::nullopt);
     const ExitCode code = transfer();
-    const std::uint16_t used = ctx.addressWord();
     ctx.restoreAddresses(chosen);
-    if (ctx.addressWord() != used) ctx.selectTargetAgain();
     return code;
 }
 

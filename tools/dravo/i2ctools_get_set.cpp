@@ -68,10 +68,6 @@ ExitCode runI2cSet(Context& ctx, const SetPlan& plan) {
         report.set("values", written).set("written", written.size());
         return ctx.failWith(report, kBoardFailure, message, ctx.targetHint());
     };
-    // A byte write names no device; -m's read names it first.
-    if (!plan.wide && !plan.mask && !ctx.selectTarget())
-        return stopped("Dravo_WriteI2CWord failed naming I2C target " + hex(ctx.addressWord(), 4) +
-                       " (a word setup) before the byte writes; nothing written");
     const std::optional<std::uint16_t> first = maskedValue(ctx, plan);
     if (!first)
         return stopped(readFailed(ctx, plan.first, plan.wide) +
@@ -79,13 +75,23 @@ ExitCode runI2cSet(Context& ctx, const SetPlan& plan) {
     for (std::size_t i = 0; i < plan.values.size(); ++i) {
         if (interruptRequested()) {
             report.set("values", written).set("written", written.size());
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after writing " + std::to_string(i) + " of " +
                                     std::to_string(plan.values.size()) + " registers");
         }
         const auto reg = static_cast<std::uint16_t>(plan.first + i);
         const std::uint16_t value = i == 0 ? *first : plan.values[i];
-        if (!writeRegister(ctx.board(), reg, plan.wide, value))
+        // A byte write names no device: the first one names its target,
+        // unless -m's read just did.
+        if (i == 0 && !plan.wide && !plan.mask) {
+            if (!writeFirstByte(ctx.board(), ctx.hwAddress(), ctx.deviceAddress(), reg,
+                                static_cast<std::uint8_t>(value)))
+                return stopped(
+                    "Dravo_WriteI2CWord (the word setup that names the target) or "
+                    "Dravo_WriteI2C failed writing " +
+                    valueHex(value, false) + " to byte register " + hex(reg, 4) + ofTarget(ctx) +
+                    "; nothing written");
+        } else if (!writeRegister(ctx.board(), reg, plan.wide, value))
             return stopped(std::string(writeCall(plan.wide)) + " failed writing " +
                            valueHex(value, plan.wide) + " to " + registerKind(plan.wide) + " " +
                            hex(reg, 4) + ofTarget(ctx) + before(i, "register", "written"));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "i2ctools.h"
+#include "interrupt.h"
 #include "register_io.h"
 #include "target_probe.h"
 
@@ -79,11 +80,11 @@ ExitCode runI2cDump(Context& ctx, const DumpPlan& plan) {
                               std::to_string(run.values.size()) + " " + registerKind(plan.wide) +
                               "s" + ofTarget(ctx) + ": " + registerRanges(run.failed);
         if (run.interrupted) message += "; then interrupted";
-        return ctx.failWith(report, run.interrupted ? kInterrupted : kBoardFailure, message,
+        return ctx.failWith(report, run.interrupted ? interruptedExit() : kBoardFailure, message,
                             ctx.targetHint());
     }
     if (run.interrupted)
-        return ctx.failWith(report, kInterrupted,
+        return ctx.failWith(report, interruptedExit(),
                             "interrupted after " + std::to_string(run.values.size()) + " of " +
                                 std::to_string(plan.last - plan.first + 1) + " registers");
     ctx.out.result(report);
@@ -169,7 +170,7 @@ Action parseI2cDetect(Words& words) {
         for (std::string& line : detectGrid(first, last, probe.answered))
             report.line(std::move(line));
         if (probe.interrupted)
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + std::to_string(probe.answered.size()) +
                                     " of " + std::to_string(last - first + 1) +
                                     " device addresses");

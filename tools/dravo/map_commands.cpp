@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "expectation.h"
 #include "interrupt.h"
 #include "register_io.h"
 
@@ -14,68 +15,6 @@ namespace dravo {
 namespace {
 
 const char kNoMapHint[] = "give a register map with --map FILE or 'map FILE'";
-
-// set's mask, which takes the next word as its value: "-m V", or a bundle
-// with m: "-rm V".
-bool takesMask(const std::string& option) {
-    return option == "-m" || option == "--mask" ||
-           (isBundle(option) && option.find('m') != std::string::npos);
-}
-
-// Options that take the next word as their value: the mask and wait's
-// durations.
-bool takesValue(const std::string& option) {
-    return takesMask(option) || option == "--timeout" || option == "--interval";
-}
-
-// Where the REG argument is: the first word that is neither an option nor
-// an option's value. args.size() if there is none.
-size_t registerPlace(const std::vector<std::string>& args) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--") return i + 1;
-        if (!isOption(args[i])) return i;
-        if (takesValue(args[i])) ++i;
-    }
-    return args.size();
-}
-
-// The option (or its letter in a bundle) is given before any "--".
-bool hasOption(const std::vector<std::string>& args, const char* shortName, const char* longName) {
-    for (const std::string& word : args) {
-        if (word == "--") return false;
-        if (word == shortName || word == longName) return true;
-        if (isBundle(word) && word.find(shortName[1]) != std::string::npos) return true;
-    }
-    return false;
-}
-
-// set's -m in any of its forms: "-m V", "-mV", "--mask V", "--mask=V", "-rm V".
-bool givesMask(const std::vector<std::string>& args) {
-    for (const std::string& word : args) {
-        if (word == "--") return false;
-        if (word.compare(0, 2, "-m") == 0 || word.compare(0, 6, "--mask") == 0 || takesMask(word))
-            return true;
-    }
-    return false;
-}
-
-// The positional words after REG.
-std::vector<size_t> valuePlaces(const std::vector<std::string>& args, size_t reg) {
-    std::vector<size_t> places;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (!optionsEnded && args[i] == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && isOption(args[i])) {
-            if (takesValue(args[i])) ++i;
-            continue;
-        }
-        if (i > reg) places.push_back(i);
-    }
-    return places;
-}
 
 // A field's value in hex, as many digits as the field needs.
 std::string fieldHex(unsigned value, const MapField& field) {
@@ -127,7 +66,7 @@ Action getField(const MapRegister& reg, const MapField& field) {
 }  // namespace
 
 std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
-                                       const MapSlot& map) {
+                                       const MapSlot& map, bool inSession) {
     if (command == "dump") {
         if (std::find(args.begin(), args.end(), "--map") == args.end()) return std::nullopt;
         if (args.size() > 1) throw UsageError("dump --map takes no other arguments");
@@ -140,9 +79,22 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         command != "wait")
         return std::nullopt;
 
-    const size_t place = registerPlace(args);
-    if (place >= args.size() || !looksLikeName(args[place])) return std::nullopt;
-    const std::string name = args[place];
+    // The command's own options, taken as its parser takes them.
+    Words words(command, args, inSession);
+    const bool wide = words.takeFlag("-w", "--word");
+    // -f: the map's access does not hold for this command.
+    const bool force = words.takeFlag("-f", "--force");
+    const bool yes = words.takeFlag("-y", "--yes");
+    const bool readBack = setting && words.takeFlag("-r", "--read-back");
+    std::optional<std::string> mask = setting ? words.takeOption("-m", "--mask") : std::nullopt;
+    // wait's durations, given on to it as they came.
+    const bool waiting = command == "wait";
+    const std::optional<std::string> timeout =
+        waiting ? words.takeOption("--timeout", "--timeout") : std::nullopt;
+    const std::optional<std::string> interval =
+        waiting ? words.takeOption("--interval", "--interval") : std::nullopt;
+    if (words.count() == 0 || !looksLikeName(words.at(0))) return std::nullopt;
+    const std::string name = words.at(0);
     if (!map)
         throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " +
                          kNoMapHint);
@@ -160,44 +112,63 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
     }
     const MapRegister& reg = *found.reg;
 
-    if (hasOption(args, "-w", "--word") && !reg.word)
+    if (wide && !reg.word)
         throw UsageError("register " + reg.name +
                          " is a byte register in the map; -w is for word registers");
-    if (setting && reg.access == Access::kReadOnly)
-        throw UsageError("register " + reg.name + " is read-only in the map: it cannot be set");
-    if (!setting) checkReadable(reg, "it cannot be read");
+    if (setting && reg.access == Access::kReadOnly && !force)
+        throw UsageError("register " + reg.name +
+                         " is read-only in the map: it cannot be set; -f sets it anyway");
+    if (!setting && !force) checkReadable(reg, "it cannot be read; -f reads it anyway");
 
-    const std::vector<size_t> values = valuePlaces(args, place);
-    args[place] = hex(reg.address, 4);
+    std::vector<std::string> positionals = {hex(reg.address, 4)};
+    for (size_t i = 1; i < words.count(); ++i) positionals.push_back(words.at(i));
     if (found.field != nullptr) {
         const MapField& field = *found.field;
         const std::string fieldName = reg.name + "." + field.name;
         if (command == "get") {
-            if (!values.empty())
-                throw UsageError("unexpected argument '" + args[values[0]] +
+            words.rejectOtherFlags();
+            if (positionals.size() > 1)
+                throw UsageError("unexpected argument '" + positionals[1] +
                                  "' (a field is read alone)");
             return getField(reg, field);
         }
-        if (setting)
+        if (setting && !force)
             checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
-        if (givesMask(args))
-            throw UsageError("a field is its own mask: -m goes with register numbers");
-        if (values.empty()) throw UsageError("missing VALUE");
-        if (values.size() > 1)
-            throw UsageError("unexpected argument '" + args[values[1]] +
+        if (mask) throw UsageError("a field is its own mask: -m goes with register numbers");
+        if (positionals.size() < 2) throw UsageError("missing VALUE");
+        if (positionals.size() > 2)
+            throw UsageError("unexpected argument '" + positionals[2] +
                              "' (a field takes one VALUE; " + fieldName + " is " +
                              field.bitsText() + ")");
-        args[values[0]] = fieldValue(args[values[0]], reg, field);
-        const std::string mask = valueHex(field.mask(), reg.word);
-        if (setting) {
-            args.insert(args.begin(), {"-m", mask});
-        } else {
-            // expect REG VALUE MASK: the mask goes after the value, in the
-            // positional part even after "--".
-            args.insert(args.begin() + static_cast<std::ptrdiff_t>(values[0]) + 1, mask);
+        positionals[1] = fieldValue(positionals[1], reg, field);
+        if (waiting) {
+            // wait REG VALUE MASK: the field's bits of the register.
+            positionals.push_back(valueHex(field.mask(), reg.word));
+        } else if (!setting) {
+            // expect NAME.FIELD VALUE: checked and reported as the field.
+            words.rejectOtherFlags();
+            const Expectation e{
+                reg.address, reg.word,
+                static_cast<std::uint16_t>(std::stoul(positionals[1], nullptr, 16)), field.mask(),
+                Expectation::Field{fieldName, field.bitsText(), field.low,
+                                   static_cast<int>((field.high - field.low) / 4 + 1)}};
+            return Action([e](Context& ctx) { return runExpect(ctx, e); });
         }
+        if (setting) mask = valueHex(field.mask(), reg.word);
     }
-    if (reg.word && !hasOption(args, "-w", "--word")) args.insert(args.begin(), "-w");
+    // The command's words again, for its own parser: the options it was
+    // given (the width as the map has it), then the register's number.
+    args.clear();
+    if (reg.word) args.push_back("-w");
+    if (force) args.push_back("-f");
+    if (yes) args.push_back("-y");
+    if (readBack) args.push_back("-r");
+    if (mask) args.insert(args.end(), {"-m", *mask});
+    if (timeout) args.insert(args.end(), {"--timeout", *timeout});
+    if (interval) args.insert(args.end(), {"--interval", *interval});
+    for (const std::string& option : words.options()) args.push_back(option);
+    args.push_back("--");
+    args.insert(args.end(), positionals.begin(), positionals.end());
     return std::nullopt;
 }
 
@@ -296,14 +267,14 @@ Action dumpMap(const MapSlot& map) {
                 names += (names.empty() ? "" : ", ") + name + " (" +
                          hex(map->find(name).reg->address, 4) + ")";
             report.set("failed", failed);
-            return ctx.failWith(report, interrupted ? kInterrupted : kBoardFailure,
+            return ctx.failWith(report, interrupted ? interruptedExit() : kBoardFailure,
                                 "reading failed for " + names + " of I2C target " +
                                     hex(ctx.addressWord(), 4) +
                                     (interrupted ? "; then interrupted" : ""),
                                 ctx.targetHint());
         }
         if (interrupted)
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + std::to_string(registers.size()) + " of " +
                                     std::to_string(cells.size()) + " registers of the map");
         ctx.out.result(report);

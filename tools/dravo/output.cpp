@@ -4,6 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <io.h>
+#define DRAVO_WRITE _write
+#else
+#include <unistd.h>
+#define DRAVO_WRITE ::write
+#endif
+
 namespace dravo {
 
 std::string hex(unsigned long long value, int digits) {
@@ -17,11 +25,31 @@ Report& Report::line(std::string text) {
     return *this;
 }
 
+namespace {
+
+// All of text to descriptor 1, after what stdio holds for it (the library's
+// printf lines). A signal that interrupts a blocked write (a slow pipe)
+// only sets its flag, so the write goes on where it stopped: the command
+// then stops between two exchanges with nothing lost.
+bool writeAll(const std::string& text) {
+    if (std::fflush(stdout) != 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const auto n =
+            DRAVO_WRITE(1, text.data() + done, static_cast<unsigned>(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 void Output::write(const std::string& text) {
     if (writeFailed_) return;
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) == 0 && written) return;
+    if (writeAll(text)) return;
     // A closed pipe ends the process by its signal where there is one, and
     // is no news to the reader who closed it; anything else (a full disk)
     // would lose results without a word.

@@ -11,7 +11,8 @@
 
 namespace dravo {
 
-enum ExitCode { kSuccess = 0, kBoardFailure = 1, kUsageError = 2, kInterrupted = 130 };
+// A signal N stops with 128 + N (interrupt.h).
+enum ExitCode : int { kSuccess = 0, kBoardFailure = 1, kUsageError = 2 };
 
 // Keys keep the order they were set in.
 using Json = nlohmann::ordered_json;

@@ -24,6 +24,14 @@ bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide,
     return board.writeI2C(reg, breldravo::span<const std::uint8_t>(&byte, 1));
 }
 
+bool writeFirstByte(breldravo::Connection& board, std::uint8_t hw, std::uint8_t device,
+                    std::uint16_t reg, std::uint8_t value) {
+    const breldravo::span<const std::uint8_t> byte(&value, 1);
+    if (hw == BRELDRAVO_DEFAULT_HW_ADDRESS) return board.target(device).writeI2C(reg, byte);
+    return board.writeI2CWords(reg, breldravo::span<const std::uint16_t>()) &&
+           board.writeI2C(reg, byte);
+}
+
 RegisterRun readRegisters(breldravo::Connection& board, std::uint16_t first, std::size_t count,
                           bool wide, AtFailure atFailure) {
     RegisterRun run;

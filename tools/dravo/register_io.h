@@ -32,6 +32,14 @@ RegisterRun readRegisters(breldravo::Connection& board, std::uint16_t first, std
 std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg,
                                           bool wide);
 bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide, std::uint16_t value);
+// The first byte write of a command. The board sends a byte write to the
+// device its last read or word setup named, since a byte write carries no
+// address; so the target (hw, device) is named first by a word setup that
+// writes no register, then the byte is written. Through breldravo::Target at
+// the hardware address the library has after an open; the same two calls
+// for another hardware address. False if either failed: nothing written.
+bool writeFirstByte(breldravo::Connection& board, std::uint8_t hw, std::uint8_t device,
+                    std::uint16_t reg, std::uint8_t value);
 
 // "0x0010, 0x0012 to 0x0014": the registers, runs of neighbours joined.
 std::string registerRanges(const std::vector<std::uint16_t>& registers);

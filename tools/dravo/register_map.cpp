@@ -1,10 +1,13 @@
 #include "register_map.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <utility>
 
+#include "line_reader.h"
 #include "output.h"
 
 namespace dravo {
@@ -98,6 +101,7 @@ private:
                  std::to_string(seen->second.second));
         lines_[name] = number_;
         places_[place] = {name, number_};
+        partOf_[name] = parts_.size();
         parts_.push_back(std::move(r));
     }
 
@@ -112,9 +116,8 @@ private:
                  "digits or _)");
         if (words.size() < 2) fail("missing the bits of " + full + " (BIT or HIGH:LOW)");
         if (words.size() > 2) fail("unexpected '" + words[2] + "' after the bits of " + full);
-        MapRegister* owner = nullptr;
-        for (MapRegister& r : parts_)
-            if (r.name == regName) owner = &r;
+        const auto part = partOf_.find(regName);
+        MapRegister* owner = part == partOf_.end() ? nullptr : &parts_[part->second];
         if (owner == nullptr)
             fail("field " + full + ": no register " + regName + " above this line");
 
@@ -153,6 +156,7 @@ private:
     unsigned number_ = 0;
     RegisterMap::Parts parts_;
     std::map<std::string, unsigned> lines_;
+    std::map<std::string, size_t> partOf_;  // where each register is in parts_
     std::map<std::string, unsigned> fieldLines_;
     std::map<std::pair<bool, std::uint16_t>, std::pair<std::string, unsigned>> places_;
 };
@@ -190,39 +194,36 @@ RegisterMap RegisterMap::parse(const std::string& text, const std::string& sourc
     RegisterMap map;
     map.source_ = source;
     map.registers_ = reader.finish();
+    map.index();
     return map;
 }
 
 RegisterMap RegisterMap::load(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw MapError("cannot read the register map " + path);
+    if (file == nullptr)
+        throw MapError("cannot read the register map " + path + ": " + std::strerror(errno));
     // Read line by line so a bad first line (of a device, say) ends the read.
     Reader reader(path);
+    LineReader lines(file, path, true);
     std::string line;
-    unsigned number = 0;
-    int c;
-    bool failed = false;
+    LineReader::Status status;
     try {
-        while ((c = std::fgetc(file)) != EOF) {
-            if (c != '\n' && c != '\0') {
-                line += static_cast<char>(c);
-                continue;
-            }
-            if (c == '\0') line += '\0';  // refused at once, however long the line
-            reader.line(line, ++number);
-            line.clear();
-        }
-        failed = std::ferror(file) != 0;
-        if (!failed && !line.empty()) reader.line(line, ++number);
+        while ((status = lines.next(line)) == LineReader::kLine)
+            reader.line(line, lines.lineNumber());
     } catch (...) {
         std::fclose(file);
         throw;
     }
     std::fclose(file);
-    if (failed) throw MapError("cannot read the register map " + path);
+    if (status == LineReader::kRefused)
+        throw MapError(path + ":" + std::to_string(lines.lineNumber()) + ": the line " +
+                       lines.reason());
+    if (status == LineReader::kFailed)
+        throw MapError("cannot read the register map " + path + ": " + lines.problem());
     RegisterMap map;
     map.source_ = path;
     map.registers_ = reader.finish();
+    map.index();
     return map;
 }
 
@@ -232,17 +233,28 @@ size_t RegisterMap::fieldCount() const {
     return n;
 }
 
+void RegisterMap::index() {
+    for (size_t i = 0; i < registers_.size(); ++i) {
+        byName_.emplace(registers_[i].name, i);
+        byAddress_.emplace(std::uint32_t{registers_[i].word} << 16 | registers_[i].address, i);
+    }
+}
+
 MapLookup RegisterMap::find(const std::string& name) const {
     const size_t dot = name.find('.');
-    const std::string regName = name.substr(0, dot);
-    for (const MapRegister& r : registers_) {
-        if (r.name != regName) continue;
-        if (dot == std::string::npos) return {&r, nullptr};
-        for (const MapField& f : r.fields)
-            if (f.name == name.substr(dot + 1)) return {&r, &f};
-        return {};
-    }
+    const auto found = byName_.find(name.substr(0, dot));
+    if (found == byName_.end()) return {};
+    const MapRegister& r = registers_[found->second];
+    if (dot == std::string::npos) return {&r, nullptr};
+    const std::string fieldName = name.substr(dot + 1);
+    for (const MapField& f : r.fields)
+        if (f.name == fieldName) return {&r, &f};
     return {};
+}
+
+const MapRegister* RegisterMap::at(std::uint16_t address, bool word) const {
+    const auto found = byAddress_.find(std::uint32_t{word} << 16 | address);
+    return found == byAddress_.end() ? nullptr : &registers_[found->second];
 }
 
 }  // namespace dravo

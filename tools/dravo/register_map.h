@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "arguments.h"
@@ -63,10 +64,17 @@ public:
     size_t fieldCount() const;
     // "CTRL" or "CTRL.MODE".
     MapLookup find(const std::string& name) const;
+    // The register of the map at this address and width; nullptr if none.
+    const MapRegister* at(std::uint16_t address, bool word) const;
 
 private:
+    void index();
+
     std::string source_;
     std::vector<MapRegister> registers_;
+    // Lookups by name and by width and address, into registers_.
+    std::unordered_map<std::string, size_t> byName_;
+    std::unordered_map<std::uint32_t, size_t> byAddress_;
 };
 
 // A map that cannot be used: "regs.map:4: bits 9:8 lie outside ...". A usage

@@ -10,6 +10,7 @@
 #include "command_table.h"
 #include "console.h"
 #include "interrupt.h"
+#include "line_reader.h"
 #include "map_commands.h"
 #include "terminal_input.h"
 
@@ -63,11 +64,15 @@ void echo(Context& ctx, const SessionOptions& options, const std::string& text) 
     if (options.echo) ctx.out.plain(std::string(kPrompt) + text + "\n");
 }
 
-void reportStop(Context& ctx, const std::string& source, unsigned line, ExitCode code) {
+void reportStop(Context& ctx, const std::string& source, unsigned line, ExitCode code,
+                bool inputRefused = false) {
     if (ctx.out.readerGone()) return;
     std::fflush(stdout);
-    if (code == kInterrupted)
+    if (isInterruptedExit(code))
         std::fprintf(stderr, "dravo run: interrupted at %s line %u\n", source.c_str(), line);
+    else if (inputRefused)
+        std::fprintf(stderr, "dravo run: stopped at %s line %u: the rest is not read\n",
+                     source.c_str(), line);
     else if (ctx.out.writeFailed())
         std::fprintf(stderr, "dravo run: stopped at %s line %u: its results could not be written\n",
                      source.c_str(), line);
@@ -75,15 +80,6 @@ void reportStop(Context& ctx, const std::string& source, unsigned line, ExitCode
         std::fprintf(stderr, "dravo run: stopped at %s line %u (-k keeps going)\n", source.c_str(),
                      line);
     std::fflush(stderr);
-}
-
-// One line without its line end; false at the end of the file.
-bool readLine(std::FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF && c != '\n') line += static_cast<char>(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return c != EOF || !line.empty();
 }
 
 ExitCode refuseScript(Context& ctx, const std::string& why) {
@@ -107,20 +103,18 @@ std::optional<std::vector<std::string>> readScript(Context& ctx, const std::stri
     }
     std::vector<std::string> lines;
     std::string text;
-    while (readLine(file, text)) {
-        if (text.find('\0') != std::string::npos) {
-            std::fclose(file);
-            refuseScript(ctx, path + " line " + std::to_string(lines.size() + 1) +
-                                  " holds a NUL byte: not a script");
-            return std::nullopt;
+    LineReader reader(file, path, true);
+    for (;;) {
+        const LineReader::Status status = reader.next(text);
+        if (status == LineReader::kLine) {
+            lines.push_back(text);
+            continue;
         }
-        lines.push_back(text);
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed) {
-        refuseScript(ctx, "cannot read the script " + path + ": " + std::strerror(readError));
+        std::fclose(file);
+        if (status == LineReader::kEnd) break;
+        refuseScript(ctx, status == LineReader::kRefused
+                              ? reader.problem() + ": not a script"
+                              : "cannot read the script " + path + ": " + reader.problem());
         return std::nullopt;
     }
     return lines;
@@ -169,7 +163,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         if (code == kSuccess) continue;
         if (code > worst) worst = code;
         // Ctrl-C and a full disk end the script; -k goes on after failures.
-        if (!options.keepGoing || code == kInterrupted || ctx.out.writeFailed()) {
+        if (!options.keepGoing || isInterruptedExit(code) || ctx.out.writeFailed()) {
             reportStop(ctx, options.file, lines[i].number, code);
             return code;
         }
@@ -183,11 +177,39 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
     unsigned number = 0;
     const std::string source = terminal ? "" : "stdin";
     if (terminal) completeNamesFrom(&ctx.registerMap);
+    const std::string where = terminal ? "the terminal" : source;
+    LineReader reader(stdin, source, false);
     for (;;) {
         clearInterrupt();
-        const LineStatus status =
-            terminal ? readTerminalLine(kPrompt, text)
-                     : (readLine(stdin, text) ? LineStatus::kLine : LineStatus::kEnd);
+        LineStatus status = LineStatus::kEnd;
+        if (terminal) {
+            status = readTerminalLine(kPrompt, text);
+        } else {
+            const LineReader::Status read = reader.next(text);
+            // A signal that ends the read is handled below.
+            if ((read == LineReader::kRefused || read == LineReader::kFailed) &&
+                !interruptRequested()) {
+                if (read == LineReader::kFailed) {
+                    ctx.out.setOrigin({});
+                    ctx.out.failure(Failure{"run", kUsageError,
+                                            "cannot read standard input: " + reader.problem(), "",
+                                            "", ""});
+                    return kUsageError;
+                }
+                // The rest of such an input is not read, -k or not.
+                ctx.out.setOrigin({source, reader.lineNumber()});
+                ctx.out.failure(
+                    Failure{"", kUsageError, "the line " + reader.reason(), "", "", ""});
+                reportStop(ctx, source, reader.lineNumber(), kUsageError, true);
+                return kUsageError;
+            }
+            status = read == LineReader::kLine ? LineStatus::kLine : LineStatus::kEnd;
+        }
+        // SIGTERM or SIGHUP (or Ctrl-C on a pipe) while waiting for a line.
+        if (endRequested() || (!terminal && interruptRequested())) {
+            reportStop(ctx, where, number + 1, interruptedExit());
+            return interruptedExit();
+        }
         if (status == LineStatus::kEnd) break;
         if (status == LineStatus::kCancelled) continue;  // Ctrl-C at the prompt: a fresh line
         ++number;
@@ -195,22 +217,25 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
         ExitCode code = kUsageError;
         if (const auto words = wordsOf(ctx, text)) {
             if (words->empty()) continue;
-            if (isQuit(*words)) return terminal ? kSuccess : worst;
+            if (isQuit(*words)) return worst;
             if (!terminal) echo(ctx, options, text);
             if (auto parsed = parseLine(ctx, {number, text, *words}))
                 code = runCommand(ctx, *parsed);
         }
         if (code == kSuccess) continue;
+        // Ctrl-C at a terminal is how a long command is stopped there; it
+        // does not make the session fail.
+        if (code > worst && !(terminal && isInterruptedExit(code))) worst = code;
         if (ctx.out.writeFailed()) {
-            reportStop(ctx, terminal ? "the terminal" : source, number, code);
+            reportStop(ctx, where, number, code);
             return kBoardFailure;
         }
         // At a terminal the user sees each failure and goes on; Ctrl-C there
-        // stops the command and returns to the prompt.
-        if (terminal) continue;
-        if (code > worst) worst = code;
-        if (!options.keepGoing || code == kInterrupted) {
-            reportStop(ctx, source, number, code);
+        // stops the command and returns to the prompt. A signal to end the
+        // process ends the session everywhere.
+        if (terminal && !endRequested()) continue;
+        if (!options.keepGoing || isInterruptedExit(code)) {
+            reportStop(ctx, where, number, code);
             return code;
         }
     }

@@ -45,7 +45,7 @@ Action parseSleep(Words& words) {
         const auto end = std::chrono::steady_clock::now() + duration;
         for (auto now = std::chrono::steady_clock::now(); now < end;
              now = std::chrono::steady_clock::now()) {
-            if (interruptRequested()) return ctx.fail(kInterrupted, "interrupted");
+            if (interruptRequested()) return ctx.fail(interruptedExit(), "interrupted");
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                 end - now, std::chrono::milliseconds(20)));
         }

@@ -1,5 +1,6 @@
 // spi send, spi get: 32-bit SPI words and SPI register reads.
 #include <cstdio>
+#include <optional>
 
 #include "command.h"
 
@@ -31,19 +32,17 @@ Action parseSpiGet(Words& words) {
     words.expect({"REG"}, 1);
     const auto reg = static_cast<std::uint16_t>(parseNumber(kSpiRegisterField, words.at(0)));
     return [reg](Context& ctx) {
-        breldravo::Connection& board = ctx.board();
-        const breldravo::SpiReading reading = board.readSpi(reg);
+        // A result of 1 is the library's failure result too; the last-error
+        // code set by the failed exchange tells the two apart.
+        const std::optional<std::uint32_t> value = ctx.board().readSpiChecked(reg);
         Report report(ctx.command());
-        report.set("register", static_cast<long long>(reg))
-            .set("value", static_cast<long long>(reading.value))
-            .set("ambiguous", reading.ambiguous())
-            .line(hex(reading.value, 8));
+        report.set("register", static_cast<long long>(reg));
+        if (!value)
+            return ctx.failWith(report, kBoardFailure,
+                                "Dravo_Read_SPI_DWORD failed reading SPI register " + hex(reg, 3),
+                                ctx.boardHint());
+        report.set("value", static_cast<long long>(*value)).line(hex(*value, 8));
         ctx.out.result(report);
-        // The library's failure result is 1 as well: say so, do not guess
-        // (in JSON, "ambiguous" says it).
-        if (reading.ambiguous())
-            ctx.out.note(ctx.command(), "1 is also the library's failure result, so register " +
-                                            hex(reg, 3) + " reads 1 or the read failed");
         return kSuccess;
     };
 }
@@ -61,8 +60,10 @@ std::vector<CommandSpec> spiCommands() {
          parseSpiSend, kNeedsBoard},
         {"spi get", "spi get REG", "read an SPI register",
          "Reads SPI register REG and prints its 32-bit value. The library answers 1\n"
-         "both for a failed read and for a register that reads 1; the tool prints\n"
-         "the 1 with a note on stderr (\"ambiguous\": true in JSON) and exits 0.\n"
+         "both for a failed read and for a register that reads 1; the read is one\n"
+         "exchange with the board, which sets the system's last-error code only when\n"
+         "it fails, so a 1 with that code set is a failed read (nothing printed, exit\n"
+         "1) and a 1 without it is the register's value.\n"
          "\n"
          "  REG    0 to 0xfff\n"
          "\n"

@@ -17,7 +17,6 @@ TargetProbe probeTargets(Context& ctx, unsigned first, unsigned last) {
         probe.answered.push_back(readRegister(ctx.board(), 0, false).has_value());
     }
     ctx.restoreAddresses(chosen);
-    ctx.selectTargetAgain();
     return probe;
 }
 

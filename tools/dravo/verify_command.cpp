@@ -67,9 +67,7 @@ ExitCode runImageVerify(Context& ctx, const ImagePlan& plan) {
                           : std::string("read failed (") + readCall(wide) + ")") +
                     ", image " + imageValue);
     }
-    const bool moved = ctx.addressWord() != chosenWord;
     ctx.restoreAddresses(chosen);
-    if (moved) ctx.selectTargetAgain();
 
     report.set("image", plan.path)
         .set("compared", compared)
@@ -80,7 +78,7 @@ ExitCode runImageVerify(Context& ctx, const ImagePlan& plan) {
                                         " of the image not compared (verify compares I2C "
                                         "registers)");
     if (interrupted)
-        return ctx.failWith(report, kInterrupted,
+        return ctx.failWith(report, interruptedExit(),
                             "interrupted after " + std::to_string(compared) + " of " +
                                 std::to_string(plan.cells.size()) + " registers");
     if (!differences.empty()) {

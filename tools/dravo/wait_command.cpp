@@ -36,7 +36,7 @@ bool pause(Clock::time_point until) {
 ExitCode runWait(Context& ctx, const WaitPlan& plan) {
     const std::uint16_t mask = plan.mask.value_or(plan.wide ? 0xFFFF : 0xFF);
     const std::string underMask = plan.mask ? " under mask " + valueHex(*plan.mask, plan.wide) : "";
-    const std::string name = "register " + hex(plan.reg, 4);
+    const std::string name = std::string(registerKind(plan.wide)) + " " + hex(plan.reg, 4);
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + plan.timeout;
     std::optional<std::uint16_t> last;
@@ -60,7 +60,7 @@ ExitCode runWait(Context& ctx, const WaitPlan& plan) {
     for (Clock::time_point next = start;; next += plan.interval) {
         if (!pause(next)) {
             const std::string after = finish(false);
-            return ctx.failWith(report, kInterrupted,
+            return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + after + "; last read " +
                                     (last ? valueHex(*last, plan.wide) : "failed"));
         }

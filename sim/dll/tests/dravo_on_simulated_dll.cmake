@@ -39,6 +39,14 @@ elseif(CASE STREQUAL "spi_image")
   set(args -q run -x spi-image.dravo)
   list(APPEND settings BRELDRAVO_SIM_IMAGE=spi-image.txt)
   set(exit 0)
+elseif(CASE STREQUAL "spi_read_failed")
+  # A failed SPI read answers 1 with the last-error code set: a failure.
+  set(args -q spi get 5)
+  list(APPEND settings BRELDRAVO_SIM_FAIL_EXCHANGE=1)
+  set(exit 1)
+elseif(CASE STREQUAL "spi_read_one")
+  set(args -q run -x spi-one.dravo)
+  set(exit 0)
 elseif(CASE STREQUAL "no_board")
   set(args open)
   list(APPEND settings BRELDRAVO_SIM_BOARD=absent)
@@ -85,7 +93,7 @@ endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt ${here}/probe-image.txt ${here}/spi-image.txt ${here}/spi-image.dravo
+file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt ${here}/probe-image.txt ${here}/spi-image.txt ${here}/spi-image.dravo ${here}/spi-one.dravo
           ${here}/../../../tools/dravo/example-image.txt DESTINATION ${WORK})
 
 execute_process(

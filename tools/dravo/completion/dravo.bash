@@ -77,10 +77,10 @@ _dravo() {
 
     local options=""
     case "$command" in
-        get|expect) options="-w --word" ;;
-        verify) options="-w --word --image" ;;
-        set) options="-w --word -m --mask -r --read-back" ;;
-        dump) options="-w --word --map" ;;
+        get|expect) options="-w --word -f --force -y --yes" ;;
+        verify) options="-w --word -f --force -y --yes --image" ;;
+        set) options="-w --word -m --mask -r --read-back -f --force -y --yes" ;;
+        dump) options="-w --word --map -f --force -y --yes --image" ;;
         wait) options="-w --word --timeout --interval" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;

@@ -107,24 +107,33 @@ TEST(FailingExchange, PortAndSpiWritesReportTheirCall) {
         StartsWith("dravo hwaddr: Dravo_SetI2CHWAddress failed sending hardware address 0xa0\n"));
 }
 
-// Dravo_Read_SPI_DWORD answers 1 for a failure and for a register reading 1.
-TEST(SpiReadOfOne, IsFlaggedAsAmbiguousEitherWay) {
+// Dravo_Read_SPI_DWORD answers 1 for a failure and for a register reading 1;
+// the last-error code of the failed exchange tells them apart.
+TEST(SpiReadOfOne, AFailedReadIsAFailureAndATrueOneIsAValue) {
     const ToolRun failed =
         runTool({{"-q", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
-    const ToolRun one = runTool({{"-q", "run"}, {}, "spi send 0x00010050\nspi get 5\n"});
-    const std::string note =
-        "spi get: note: 1 is also the library's failure result, so register 0x005 reads 1 or "
-        "the read failed\n";
-    EXPECT_EQ(failed.err, "dravo " + note);
-    EXPECT_EQ(one.err, "stdin:2: " + note);
-    for (const ToolRun* run : {&failed, &one}) {
-        EXPECT_EQ(run->exitCode, 0);
-        EXPECT_EQ(run->out, "0x00000001\n");
-    }
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_THAT(failed.err,
+                StartsWith("dravo spi get: Dravo_Read_SPI_DWORD failed reading SPI register "
+                           "0x005\nhint: check that the board is still connected"));
     ASSERT_FALSE(failed.exchanges.empty());
     EXPECT_THAT(failed.exchanges.back(), EndsWith("-> failed (error 31)"));
+
+    const ToolRun one = runTool({{"-q", "run"}, {}, "spi send 0x00010050\nspi get 5\n"});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.out, "0x00000001\n");
+    EXPECT_EQ(one.err, "");
     ASSERT_FALSE(one.exchanges.empty());
     EXPECT_THAT(one.exchanges.back(), EndsWith("-> ok [01 00 00 00]"));
+
+    // A failed read within a session stops it like any failure.
+    const ToolRun session = runTool({{"-q", "run"},
+                                     {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "2"}},
+                                     "spi send 7\nspi get 5\necho no\n"});
+    EXPECT_EQ(session.exitCode, 1);
+    EXPECT_EQ(session.out, "");
+    EXPECT_THAT(session.err, HasSubstr("stdin:2: spi get: Dravo_Read_SPI_DWORD failed"));
 }
 
 TEST(Install, FailureExitsOneAndTheLibraryShowsItsBox) {

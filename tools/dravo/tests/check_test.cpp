@@ -24,24 +24,33 @@ TEST(Expect, AMatchPassesAndAMismatchNamesWhatWasRead) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"expect", "0x10", "0x44"}, 0, "register 0x0010: read 0x44 as expected\n", ""},
+        {{"expect", "0x10", "0x44"}, 0, "byte register 0x0010: read 0x44 as expected\n", ""},
         {{"verify", "0x10", "0x40", "0xf0"},
          0,
-         "register 0x0010: read 0x44 as expected under mask 0xf0\n",
+         "byte register 0x0010: read 0x44 as expected under mask 0xf0\n",
          ""},
         {{"expect", "0x10", "0x40"},
          1,
          "",
-         "dravo expect: register 0x0010: read 0x44, expected 0x40\n"},
+         "dravo expect: byte register 0x0010: read 0x44, expected 0x40\n"},
         {{"expect", "0x10", "0x40", "0x0f"},
          1,
          "",
-         "dravo expect: register 0x0010: read 0x44, expected 0x40 under mask 0x0f\n"},
-        {{"expect", "-w", "1", "0xbeef"}, 0, "register 0x0001: read 0xbeef as expected\n", ""},
+         "dravo expect: byte register 0x0010: read 0x44, expected 0x40 under mask 0x0f\n"},
+        // Bits of VALUE outside MASK are not compared: 0x4f under 0xf0 is 0x40.
+        {{"expect", "0x10", "0x4f", "0xf0"},
+         0,
+         "byte register 0x0010: read 0x44 as expected under mask 0xf0\n",
+         ""},
+        {{"expect", "0x10", "0x3f", "0xf0"},
+         1,
+         "",
+         "dravo expect: byte register 0x0010: read 0x44, expected 0x3f under mask 0xf0\n"},
+        {{"expect", "-w", "1", "0xbeef"}, 0, "word register 0x0001: read 0xbeef as expected\n", ""},
         {{"verify", "-w", "1", "0xbe00", "0x00ff"},
          1,
          "",
-         "dravo verify: register 0x0001: read 0xbeef, expected 0xbe00 under mask 0x00ff\n"},
+         "dravo verify: word register 0x0001: read 0xbeef, expected 0xbe00 under mask 0x00ff\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-q"};
@@ -60,8 +69,8 @@ TEST(Expect, KeepGoingRunsTheWholeScriptAndExitsWithTheWorst) {
         dir.write("check.dravo", "expect 0x10 0x45\nexpect 0x11 0x72\nget 0x12\n");
     const ToolRun run = runTool({{"-q", "run", "-k", script}, exampleImage(), ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "register 0x0011: read 0x72 as expected\n0x61\n");
-    EXPECT_EQ(run.err, script + ":1: expect: register 0x0010: read 0x44, expected 0x45\n");
+    EXPECT_EQ(run.out, "byte register 0x0011: read 0x72 as expected\n0x61\n");
+    EXPECT_EQ(run.err, script + ":1: expect: byte register 0x0010: read 0x44, expected 0x45\n");
 
     const ToolRun stops = runTool({{"-q", "run", script}, exampleImage(), ""});
     EXPECT_EQ(stops.exitCode, 1);
@@ -90,15 +99,13 @@ TEST(Detect, ShowsTheTwoTargetsOfTheExampleImageAsI2cdetectDoes) {
               "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
               "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
               "70: -- -- -- -- -- -- -- --\n");
-    // One byte read of register 0 at each address, then a word setup that
-    // names the chosen target again.
-    ASSERT_EQ(run.exchanges.size(), 0x77u - 0x03u + 2u);
+    // One byte read of register 0 at each address and nothing else: the
+    // next byte write names its own target.
+    ASSERT_EQ(run.exchanges.size(), 0x77u - 0x03u + 1u);
     EXPECT_EQ(run.exchanges[0],
               "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]");
     EXPECT_EQ(run.exchanges[0x77 - 0x03],
               "VR_I2C_READ_BYTE value=0xa077 index=0x0000 read-back=1 -> failed (error 31)");
-    EXPECT_EQ(run.exchanges.back(),
-              "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []");
 }
 
 // A byte write goes to the target the board last selected; after detect (and
@@ -176,24 +183,78 @@ TEST(SetReadBack, ReadsEachRegisterBackAfterItsWrite) {
 }
 
 // A byte write carries no device address: the board writes the target its
-// last read or word setup named (3 in a fresh session). set names the chosen
-// target first, so a first write meant for 0x50 lands on 0x50, not on 0x03.
-TEST(SetByte, WritesTheChosenTargetNotTheOneTheBoardLastHeardOf) {
-    const ToolRun run = runTool(
-        {{"-q", "run"}, exampleImage(), "-a 0x50 set -r 0x10 0x99\nget 0x10\n-a 0x50 get 0x10\n"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "0x44\n0x99\n");  // 0x03's register as the image has it
-    ASSERT_GE(run.exchanges.size(), 3u);
-    EXPECT_EQ(run.exchanges[0], "VR_I2C_WORD_SETUP value=0xa050 index=0x0000 read-back=0 -> ok []");
-    EXPECT_EQ(run.exchanges[2],
-              "VR_I2C_READ_BYTE value=0xa050 index=0x0010 read-back=1 -> ok [99]");
+// last read or word setup named. Each set names its chosen target first
+// with a word setup, whatever happened before: an address
+// change, a line's own -a, detect, a failed setup, a reopen.
+std::vector<std::string> targetsNamedBeforeByteWrites(const ToolRun& run) {
+    std::vector<std::string> named;
+    for (size_t i = 0; i < run.exchanges.size(); ++i) {
+        if (run.exchanges[i].rfind("VR_I2C_WRITE_BYTE", 0) != 0) continue;
+        const bool led = i > 0 && run.exchanges[i - 1].rfind("VR_I2C_WORD_SETUP", 0) == 0;
+        named.push_back(led ? run.exchanges[i - 1].substr(18, 12) : "not named");
+    }
+    return named;
+}
 
-    // Once named, the target is not named again until the address changes.
-    const ToolRun twice = runTool({{"-q", "run"}, {}, "set 0x10 1\nset 0x11 2\n"});
-    EXPECT_EQ(twice.exitCode, 0) << twice.err;
-    EXPECT_THAT(twice.exchanges,
-                ElementsAre(StartsWith("VR_I2C_WORD_SETUP value=0xa003"),
-                            StartsWith("VR_I2C_WRITE_BYTE"), StartsWith("VR_I2C_WRITE_BYTE")));
+TEST(SetByte, NamesItsTargetFirstAfterEveryChange) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> named;  // "value=0xa003" before each byte write
+        std::string out;                 // the read-backs at the end
+    };
+    const std::string readBack = "get 0x10\n-a 0x50 get 0x10\n";
+    const std::vector<Case> cases = {
+        {"address",
+         "set 0x10 0x11\naddress 0x50\nset 0x10 0x22\naddress 3\nset 0x11 0x33\n" + readBack,
+         {"value=0xa003", "value=0xa050", "value=0xa003"},
+         "0x11\n0x22\n"},
+        {"a line's own -a",
+         "-a 0x50 set 0x10 0x22\nset 0x10 0x11\n" + readBack,
+         {"value=0xa050", "value=0xa003"},
+         "0x11\n0x22\n"},
+        {"detect",
+         "set 0x10 0x11\ndetect\nset 0x10 0x12\n" + readBack,
+         {"value=0xa003", "value=0xa003"},
+         "0x12\n0x00\n"},
+        {"a failed setup",
+         "-a 0x51 set 0x10 0x22\nset 0x10 0x11\n" + readBack,
+         {"value=0xa003"},
+         "0x11\n0x00\n"},
+        {"a reopen",
+         "address 0x50\nset 0x10 0x22\nopen\nset 0x10 0x23\naddress 3\n" + readBack,
+         {"value=0xa050", "value=0xa050"},
+         "0x44\n0x23\n"},
+        {"-m's read names it",
+         "set -m 0xff 0x10 0x11\nset 0x10 0x12\n" + readBack,
+         {"not named", "value=0xa003"},
+         "0x12\n0x00\n"},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        // From standard input and from a script file alike.
+        const std::string script = dir.write("names.dravo", c.script);
+        for (const ToolInput& input :
+             {ToolInput{{"-q", "run", "-k"}, exampleImage(), c.script},
+              ToolInput{{"-q", "run", "-k", script}, exampleImage(), ""}}) {
+            const ToolRun run = runTool(input);
+            EXPECT_EQ(targetsNamedBeforeByteWrites(run), c.named) << c.what;
+            EXPECT_EQ(
+                run.out.substr(run.out.size() < c.out.size() ? 0 : run.out.size() - c.out.size()),
+                c.out)
+                << c.what << "\n"
+                << run.out << run.err;
+        }
+    }
+}
+
+// Another hardware address: the same setup names the target behind it
+// (none answers there on the simulated board).
+TEST(SetByte, NamesATargetBehindAnotherHardwareAddress) {
+    const ToolRun run = runTool({{"-q", "--hw", "0xa2", "set", "0x10", "1", "2"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_WORD_SETUP value=0xa203 index=0x0000 "
+                                           "read-back=0 -> failed (error 31)"));
 }
 
 // No target answers at 0x51: the setup is refused and nothing is written,
@@ -202,9 +263,10 @@ TEST(SetByte, WritesNothingWhenNoTargetAnswersAtTheChosenAddress) {
     const ToolRun run = runTool({{"-q", "-a", "0x51", "set", "0x10", "0x99"}, exampleImage(), ""});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err,
-                StartsWith("dravo set: Dravo_WriteI2CWord failed naming I2C target 0xa051 (a word "
-                           "setup) before the byte writes; nothing written\nhint: check that an "
-                           "I2C target answers at device address 0x51"));
+                StartsWith("dravo set: Dravo_WriteI2CWord (the word setup that names the target) "
+                           "or Dravo_WriteI2C failed writing 0x99 to byte register 0x0010 of I2C "
+                           "target 0xa051; nothing written\nhint: check that an I2C target "
+                           "answers at device address 0x51"));
     EXPECT_THAT(run.exchanges, ElementsAre("VR_I2C_WORD_SETUP value=0xa051 index=0x0000 "
                                            "read-back=0 -> failed (error 31)"));
 }

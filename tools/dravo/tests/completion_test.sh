@@ -44,8 +44,11 @@ check "from-i2c|" dravo buffer fr
 check "send|" dravo spi se
 # Each command's options.
 check "--read-back|" dravo set --r
-check "--help|--mask|--read-back|--word|-m|-r|-w|" dravo set -
+check "--force|--help|--mask|--read-back|--word|--yes|-f|-m|-r|-w|-y|" dravo set -
 check "--map|" dravo dump --m
+check "--image|" dravo dump --i
+check "bench notes.txt|kit|regs.map|steps.dravo|" dravo dump --image ""
+check "--force|" dravo get --f
 check "--echo|" dravo run --e
 check "i2cdetect|i2cdump|i2cget|i2cset|" dravo i2c
 check "--help|-a|-f|-m|-r|-y|" dravo i2cset -

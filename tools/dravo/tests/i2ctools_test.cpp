@@ -48,7 +48,6 @@ std::vector<std::string> wordReads(const std::vector<std::pair<int, const char*>
         exchanges.push_back("VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]");
         exchanges.push_back(text);
     }
-    exchanges.push_back("VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []");
     return exchanges;
 }
 
@@ -85,13 +84,13 @@ TEST_P(I2cTools, PrintsWhatI2cToolsPrintsAndSendsItsRequests) {
 INSTANTIATE_TEST_SUITE_P(
     Dravo, I2cTools,
     ::testing::Values(
-        Case{{"i2cget", "-y", "1", "0x48", "0x00"}, "0x41\n", {read48(0, "ok [41]"), kSetup03}},
+        Case{{"i2cget", "-y", "1", "0x48", "0x00"}, "0x41\n", {read48(0, "ok [41]")}},
         // Bundled flags, another bus number, a decimal chip, mode b given.
-        Case{{"i2cget", "-fy", "7", "72", "3", "b"}, "0x07\n", {read48(3, "ok [07]"), kSetup03}},
+        Case{{"i2cget", "-fy", "7", "72", "3", "b"}, "0x07\n", {read48(3, "ok [07]")}},
         Case{{"i2cget", "-y", "-a", "0", "0x48", "0x10", "w"},
              "0xbeef\n",
              {"VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]",
-              "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [ef be]", kSetup03}},
+              "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [ef be]"}},
         // On the default chip nothing needs naming again afterwards.
         Case{{"i2cget", "1", "0x03", "0"},
              "0x00\n",
@@ -99,32 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
         // A byte write is led by a word setup naming the chip.
         Case{{"i2cset", "-y", "1", "0x48", "0x10", "0x59"},
              "",
-             {kSetup48, "VR_I2C_WRITE_BYTE value=0xa059 index=0x0010 read-back=1 -> ok [00]",
-              kSetup03}},
+             {kSetup48, "VR_I2C_WRITE_BYTE value=0xa059 index=0x0010 read-back=1 -> ok [00]"}},
         Case{{"i2cset", "-y", "-r", "1", "0x48", "0x10", "0x59", "b"},
              "Value 0x59 written, readback matched\n",
              {kSetup48, "VR_I2C_WRITE_BYTE value=0xa059 index=0x0010 read-back=1 -> ok [00]",
-              read48(0x10, "ok [59]"), kSetup03}},
+              read48(0x10, "ok [59]")}},
         // -m: only the MASK bits change; the read names the chip.
         Case{{"i2cset", "-y", "-m", "0x0f", "-r", "1", "0x48", "0", "0x35"},
              "Value 0x45 written, readback matched\n",
              {read48(0, "ok [41]"),
               "VR_I2C_WRITE_BYTE value=0xa045 index=0x0000 read-back=1 -> ok [00]",
-              read48(0, "ok [45]"), kSetup03}},
+              read48(0, "ok [45]")}},
         Case{{"i2cset", "-y", "1", "0x48", "0x20", "0x1234", "w"},
              "",
-             {kSetup48, "VR_I2C_WRITE_WORD value=0x1234 index=0x0020 read-back=0 -> ok []",
-              kSetup03}},
+             {kSetup48, "VR_I2C_WRITE_WORD value=0x1234 index=0x0020 read-back=0 -> ok []"}},
         Case{{"i2cset", "-y", "-r", "1", "0x48", "0x10", "0x1234", "w"},
              "Value 0x1234 written, readback matched\n",
              {kSetup48, "VR_I2C_WRITE_WORD value=0x1234 index=0x0010 read-back=0 -> ok []",
               "VR_I2C_WORD_SETUP value=0xa048 index=0x0000 read-back=1 -> ok [00]",
-              "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [34 12]", kSetup03}},
+              "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [34 12]"}},
         Case{{"i2cset", "-y", "1", "0x48", "0x20", "1", "2", "3", "i"},
              "",
              {kSetup48, "VR_I2C_WRITE_BYTE value=0xa001 index=0x0020 read-back=1 -> ok [00]",
               "VR_I2C_WRITE_BYTE value=0xa002 index=0x0021 read-back=1 -> ok [00]",
-              "VR_I2C_WRITE_BYTE value=0xa003 index=0x0022 read-back=1 -> ok [00]", kSetup03}},
+              "VR_I2C_WRITE_BYTE value=0xa003 index=0x0022 read-back=1 -> ok [00]"}},
         // i2cdump's rows keep its trailing blanks; the ASCII column shows
         // '.' for 0x00 and 0xff and '?' for other unprintable bytes.
         Case{{"i2cdump", "-y", "-r", "0-0x13", "1", "0x48", "b"},
@@ -169,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
              "70:                                                 \n",
              {"VR_I2C_READ_BYTE value=0xa002 index=0x0000 read-back=1 -> failed (error 31)",
               "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [00]",
-              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)",
-              kSetup03}}));
+              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)"}}));
 
 // The dumps' exchanges are one byte (or word) read per register, in order.
 TEST(I2cDump, ReadsEachRegisterOnceInOrder) {
@@ -179,7 +175,7 @@ TEST(I2cDump, ReadsEachRegisterOnceInOrder) {
                                  {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
                                  ""});
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.exchanges.size(), 257u);  // 256 reads, then the chosen target named again
+    ASSERT_EQ(run.exchanges.size(), 256u);  // 256 reads
     for (int reg = 0; reg < 256; ++reg)
         EXPECT_THAT(run.exchanges[reg], StartsWith(read48(reg, "").substr(0, 58)));
     EXPECT_EQ(linesOf(run.out).size(), 17u);
@@ -194,7 +190,7 @@ TEST(I2cDetect, AllAddressesWithA) {
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[1], "00: -- -- -- 03 -- -- -- -- -- -- -- -- -- -- -- -- ");
     EXPECT_EQ(lines[8], "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- ");
-    EXPECT_EQ(run.exchanges.size(), 0x80u + 1);
+    EXPECT_EQ(run.exchanges.size(), 0x80u);
 }
 
 // Injected failures: XX cells and exit 1, a failed read prints no value, a
@@ -216,13 +212,15 @@ TEST(I2cToolsFailure, EachCommandReportsTheFailedExchange) {
         {{"i2cset", "-y", "1", "0x48", "2", "0x10"},
          "2",
          "",
-         "dravo i2cset: Dravo_WriteI2C failed writing 0x10 to byte register 0x0002 of I2C target "
-         "0xa048\n"},
+         "dravo i2cset: Dravo_WriteI2CWord (the word setup that names the target) or "
+         "Dravo_WriteI2C failed writing 0x10 to byte register 0x0002 of I2C target 0xa048; "
+         "nothing written\n"},
         {{"i2cset", "-y", "1", "0x48", "2", "0x10"},
          "1",
          "",
-         "dravo i2cset: Dravo_WriteI2CWord failed naming I2C target 0xa048 (a word setup) before "
-         "the byte writes; nothing written\n"},
+         "dravo i2cset: Dravo_WriteI2CWord (the word setup that names the target) or "
+         "Dravo_WriteI2C failed writing 0x10 to byte register 0x0002 of I2C target 0xa048; "
+         "nothing written\n"},
         {{"i2cset", "-y", "-m", "1", "1", "0x48", "2", "0x10"},
          "1",
          "",

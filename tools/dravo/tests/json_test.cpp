@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tool_process.h"
 
 using ::testing::AllOf;
@@ -11,6 +13,8 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
+
+using Json = nlohmann::json;
 
 void expectOnlyJsonLines(const std::string& out) {
     for (const std::string& line : linesOf(out))
@@ -57,8 +61,7 @@ TEST(Json, EachSubcommandAnswersWithOneObject) {
     EXPECT_EQ(lines[5],
               "{\"command\":\"buffer get\",\"line\":5,\"ok\":true,\"index\":0,\"values\":[7]}");
     EXPECT_EQ(lines[6],
-              "{\"command\":\"spi get\",\"line\":6,\"ok\":true,\"register\":5,\"value\":0,"
-              "\"ambiguous\":false}");
+              "{\"command\":\"spi get\",\"line\":6,\"ok\":true,\"register\":5,\"value\":0}");
     EXPECT_EQ(lines[7],
               "{\"command\":\"address\",\"line\":7,\"ok\":true,\"address_word\":41040,"
               "\"hw_address\":160,\"device_address\":80}");
@@ -96,14 +99,17 @@ TEST(Json, AnExplicitOpenCarriesTheLibraryLines) {
     EXPECT_THAT(run.out, HasSubstr("\\nDeviceName = ("));
 }
 
-TEST(Json, AnAmbiguousSpiReadIsMarked) {
+TEST(Json, AFailedSpiReadIsNotOkAndHasNoValue) {
     const ToolRun run =
         runTool({{"--json", "spi", "get", "5"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}}, ""});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     ASSERT_FALSE(linesOf(run.out).empty()) << run.err;
-    EXPECT_THAT(
-        linesOf(run.out).back(),
-        "{\"command\":\"spi get\",\"ok\":true,\"register\":5,\"value\":1,\"ambiguous\":true}");
+    const Json object = Json::parse(linesOf(run.out).back());
+    EXPECT_EQ(object["command"], "spi get");
+    EXPECT_EQ(object["ok"], false);
+    EXPECT_EQ(object["register"], 5);
+    EXPECT_FALSE(object.contains("value"));
+    EXPECT_EQ(object["error"], "Dravo_Read_SPI_DWORD failed reading SPI register 0x005");
 }
 
 }  // namespace

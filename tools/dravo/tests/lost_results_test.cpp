@@ -125,11 +125,15 @@ TEST(LostResults, JsonGivesFailedCellsAsNullAndSaysWhichFailed) {
     const ToolRun dump = runTool({{"--json", "dump", "0x10", "0x13"}, failing("3"), ""});
     EXPECT_EQ(dump.exitCode, 1);
     const std::vector<std::string> lines = linesOf(dump.out);
-    ASSERT_EQ(lines.size(), 2u) << dump.out;  // the implicit open, the dump
+    // The implicit open, the dump's one row, then what failed.
+    ASSERT_EQ(lines.size(), 3u) << dump.out;
+    EXPECT_EQ(lines[1],
+              "{\"command\":\"dump\",\"ok\":true,\"address_word\":40963,\"register\":16,"
+              "\"width\":8,\"last\":19,\"values\":[0,0,null,0]}");
     EXPECT_THAT(
-        lines[1],
-        StartsWith("{\"command\":\"dump\",\"ok\":false,\"address_word\":40963,\"register\":16,"
-                   "\"width\":8,\"last\":19,\"values\":[0,0,null,0],\"failed\":[18],\"exit\":1,"
+        lines[2],
+        StartsWith("{\"command\":\"dump\",\"ok\":false,\"register\":16,\"last\":19,\"read\":4,"
+                   "\"failed\":[18],\"exit\":1,"
                    "\"error\":\"Dravo_ReadI2C failed reading 1 of 4 byte registers"));
     EXPECT_EQ(dump.err, "");
 

@@ -99,12 +99,11 @@ TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
     const std::string map = dir.write("regs.map", kMap);
     const ToolRun match = runTool({{"-q", "--map", map, "expect", "CTRL.MODE", "1"}, kImage, ""});
     EXPECT_EQ(match.exitCode, 0) << match.err;
-    EXPECT_EQ(match.out, "register 0x0007: read 0x10 as expected under mask 0x30\n");
+    EXPECT_EQ(match.out, "CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x1 as expected\n");
     const ToolRun differs = runTool({{"-q", "--map", map, "verify", "CTRL.MODE", "2"}, kImage, ""});
     EXPECT_EQ(differs.exitCode, 1);
-    EXPECT_THAT(
-        differs.err,
-        StartsWith("dravo verify: register 0x0007: read 0x10, expected 0x20 under mask 0x30\n"));
+    EXPECT_THAT(differs.err, StartsWith("dravo verify: CTRL.MODE (bits 5:4 of byte register "
+                                        "0x0007): read 0x1, expected 0x2\n"));
     // A word register's field, and a whole register with its own mask.
     const ToolRun word = runTool(
         {{"-q", "--map", map, "run"}, kImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
@@ -137,6 +136,41 @@ TEST(MapCommand, AFieldOfAWriteOnlyRegisterCannotBeSetAlone) {
                             "VR_I2C_WRITE_BYTE value=0xa001 index=0x0008 read-back=1 -> ok [00]"));
 }
 
+// -f lets a command past the map's access; write-only cells of a dump are
+// not read unless -f, and show as --.
+TEST(MapCommand, ForceOverridesTheAccessAndDumpLeavesWriteOnlyCellsUnread) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", kMap);
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"set", "-f", "0", "1"},
+                                               {"set", "-fy", "ID", "1"},
+                                               {"get", "-f", "8"},
+                                               {"get", "--force", "CMD"},
+                                               {"expect", "-f", "8", "0"}}) {
+        std::vector<std::string> args = {"-q", "--map", map};
+        args.insert(args.end(), words.begin(), words.end());
+        const ToolRun run = runTool({args, {}, ""});
+        EXPECT_EQ(run.exitCode, 0) << words[0] << " " << words[1] << ": " << run.err;
+        EXPECT_FALSE(run.exchanges.empty()) << words[0];
+    }
+
+    const ToolRun dump = runTool({{"-q", "--map", map, "dump", "0", "0xf"}, {}, ""});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(linesOf(dump.out).at(2),
+              "0000: 00 00 00 00 00 00 00 00 -- 00 00 00 00 00 00 00    ........-.......");
+    EXPECT_EQ(dump.exchanges.size(), 15u);  // 0x08 was not read
+    // Such a dump still loads as a register image: -- leaves 0x08 as it is.
+    const std::string image = dir.write("image.txt", dump.out);
+    const ToolRun loaded = runTool({{"-q", "get", "7", "3"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_EQ(loaded.out, "0x00 0x00 0x00\n");
+    const ToolRun forced = runTool({{"-q", "--map", map, "dump", "-f", "0", "0xf"}, {}, ""});
+    EXPECT_EQ(forced.exchanges.size(), 16u);
+    const ToolRun json = runTool({{"--json", "--map", map, "dump", "0", "0xf"}, {}, ""});
+    EXPECT_THAT(json.out, HasSubstr("\"values\":[0,0,0,0,0,0,0,0,null,0,0,0,0,0,0,0],"
+                                    "\"not_read\":[8]}"));
+}
+
 TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
@@ -145,8 +179,30 @@ TEST(MapCommand, AccessAndUnknownNamesAreUsageErrorsThatSendNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {{"set", "ID", "1"}, "dravo set: register ID is read-only in the map: it cannot be set\n"},
-        {{"get", "CMD"}, "dravo get: register CMD is write-only in the map: it cannot be read\n"},
+        {{"set", "ID", "1"},
+         "dravo set: register ID is read-only in the map: it cannot be set; -f sets it anyway\n"},
+        {{"get", "CMD"},
+         "dravo get: register CMD is write-only in the map: it cannot be read; -f reads it "
+         "anyway\n"},
+        // Numbers keep the map's access too, in every register of a run.
+        {{"set", "0", "1"},
+         "dravo set: byte register 0x0000 (ID) is read-only in the map " + map +
+             ": it cannot be set; -f sets it anyway\n"},
+        {{"set", "-m", "0xff", "0x06", "1", "2", "3"},
+         "dravo set: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"get", "0x08"},
+         "dravo get: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"get", "0x06", "4"},
+         "dravo get: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"expect", "-y", "8", "1"},
+         "dravo expect: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
+        {{"set", "-r", "8", "1"},
+         "dravo set: byte register 0x0008 (CMD) is write-only in the map " + map +
+             ": it cannot be read; -f reads it anyway\n"},
         {{"get", "GAIN"}, "dravo get: no register GAIN in the map " + map + "\n"},
         {{"get", "ff"},
          "dravo get: no register ff in the map " + map +
@@ -191,7 +247,8 @@ TEST(MapCommand, ABadMapIsAUsageErrorNamingItsFileAndLine) {
 
     const ToolRun missing = runTool({{"--map", dir.path() + "/none.map", "get", "0"}, {}, ""});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "dravo: cannot read the register map " + dir.path() + "/none.map\n");
+    EXPECT_EQ(missing.err, "dravo: cannot read the register map " + dir.path() +
+                               "/none.map: No such file or directory\n");
 
     // In a script the whole script is refused, before its first line runs.
     const std::string script = dir.write("steps.dravo", "set 0x10 1\nmap bad.map\nget CTRL\n");
@@ -279,7 +336,8 @@ TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {
 TEST(MapCommand, TheDemoSetsAFieldByNameThroughTheMapBesideIt) {
     const ToolRun run = runTool({{"-q", "run", DRAVO_DEMO_SCRIPT}, kImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("register 0x0007: read 0x20 as expected under mask 0x30\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x2 as expected\n"));
     EXPECT_THAT(run.out, HasSubstr("CTRL      0x0007 byte 0x20\n"
                                    "  .ENABLE    bit 0     0x0\n"
                                    "  .RESET     bit 1     0x0\n"

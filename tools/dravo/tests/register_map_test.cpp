@@ -141,20 +141,22 @@ TEST(RegisterMapFile, LoadNamesTheFileAndRefusesWhatIsNotAMap) {
     try {
         RegisterMap::load("/nonexistent/regs.map");
     } catch (const MapError& error) {
-        EXPECT_STREQ(error.what(), "cannot read the register map /nonexistent/regs.map");
+        EXPECT_STREQ(error.what(),
+                     "cannot read the register map /nonexistent/regs.map: No such file or "
+                     "directory");
     }
     try {
         RegisterMap::load("/");
         ADD_FAILURE() << "a directory was read as a map";
     } catch (const MapError& error) {
-        EXPECT_STREQ(error.what(), "cannot read the register map /");
+        EXPECT_STREQ(error.what(), "cannot read the register map /: Is a directory");
     }
     // A device of endless NUL bytes is refused at its first byte, not read forever.
     try {
         RegisterMap::load("/dev/zero");
         ADD_FAILURE() << "/dev/zero was read as a map";
     } catch (const MapError& error) {
-        EXPECT_STREQ(error.what(), "/dev/zero:1: a NUL byte in the line");
+        EXPECT_STREQ(error.what(), "/dev/zero:1: the line holds a NUL byte");
     }
     char path[] = "/tmp/dravo-map-XXXXXX";
     const int fd = mkstemp(path);

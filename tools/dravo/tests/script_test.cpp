@@ -42,8 +42,8 @@ TEST(Script, ALineWithANulByteOnStandardInputIsRefusedWhole) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "stdin:1: the line holds a NUL byte\ndravo run: stopped at stdin line 1 (-k keeps "
-              "going)\n");
+              "stdin:1: the line holds a NUL byte\ndravo run: stopped at stdin line 1: the rest is "
+              "not read\n");
 }
 
 TEST(Script, LinesAfterQuitAreNeitherCheckedNorRun) {
@@ -72,13 +72,10 @@ TEST(SessionLine, AddressOptionsHoldForTheirLineOnly) {
     const ToolRun run =
         runTool({{"-q", "run"}, {}, "-a 0x50 --hw 0xa2 hwaddr\n-a0x03 get 1\nhwaddr\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    // After the first line a word setup names the session's target again
-    // (byte writes go to the target last named); the second line's target
-    // is the session's own.
+    // The second line's target is the session's own.
     EXPECT_THAT(
         run.exchanges,
         ElementsAre("VR_SET_I2C_HW_ADDRESS value=0x00a2 index=0x0000 read-back=1 -> ok [00]",
-                    "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []",
                     "VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [00]",
                     "VR_SET_I2C_HW_ADDRESS value=0x00a0 index=0x0000 read-back=1 -> ok [00]"));
     EXPECT_EQ(run.out, "sent hardware address 0xa2\n0x00\nsent hardware address 0xa0\n");

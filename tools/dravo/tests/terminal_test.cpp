@@ -122,7 +122,9 @@ TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
     t.type("get 0\n");
     t.waitFor("dravo> ");
     t.type("quit\n");
-    EXPECT_EQ(t.exitCode(), 0);
+    // No target answers at 0x50, so get failed: the session's exit code is
+    // its worst command's; the Ctrl-C does not count.
+    EXPECT_EQ(t.exitCode(), 1);
     // The session, its open board and its address outlived the Ctrl-C.
     const std::string trace = readFile(dir.path() + "/trace");
     EXPECT_THAT(trace, HasSubstr("VR_I2C_READ_BYTE value=0xa050 index=0x0000"));

@@ -91,7 +91,12 @@ ToolRun runTool(const ToolInput& input) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+    if (input.stdinClosed)
+        posix_spawn_file_actions_addclose(&actions, 0);
+    else
+        posix_spawn_file_actions_addopen(
+            &actions, 0, input.stdinPath.empty() ? inPath.c_str() : input.stdinPath.c_str(),
+            O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -103,7 +108,7 @@ ToolRun runTool(const ToolInput& input) {
 
     if (input.interruptAfterMs >= 0) {
         usleep(static_cast<useconds_t>(input.interruptAfterMs) * 1000);
-        kill(pid, SIGINT);
+        kill(pid, input.signal);
     }
     int status = 0;
     waitpid(pid, &status, 0);

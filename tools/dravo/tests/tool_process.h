@@ -23,7 +23,10 @@ struct ToolInput {
     std::map<std::string, std::string> env;  // BRELDRAVO_SIM_* settings
     std::string stdinText;
     std::string stdoutPath = "";  // where stdout goes instead of a file read back ("/dev/full")
-    int interruptAfterMs = -1;    // send SIGINT this long after the start
+    std::string stdinPath = "";   // what stdin reads instead of stdinText ("/dev/zero")
+    bool stdinClosed = false;     // no descriptor 0 at all
+    int interruptAfterMs = -1;    // send the signal this long after the start
+    int signal = 2;               // which (SIGINT)
 };
 
 // A scratch folder for one test, removed with it.

@@ -57,9 +57,7 @@ TEST(VerifyImage, AMatchingBoardIsOneReadPerRegister) {
         ElementsAre(readByte("0xa048", 0, "41"), readByte("0xa048", 1, "00"),
                     readByte("0xa048", 2, "ff"), readByte("0xa048", 3, "07"), setup,
                     "VR_I2C_READ_WORD value=0xa048 index=0x0010 read-back=2 -> ok [ef be]", setup,
-                    "VR_I2C_READ_WORD value=0xa048 index=0x0012 read-back=2 -> ok [34 12]",
-                    // The chosen target named again.
-                    "VR_I2C_WORD_SETUP value=0xa003 index=0x0000 read-back=0 -> ok []"));
+                    "VR_I2C_READ_WORD value=0xa048 index=0x0012 read-back=2 -> ok [34 12]"));
 }
 
 TEST(VerifyImage, ListsEveryDifference) {
@@ -96,7 +94,7 @@ TEST(VerifyImage, AFailedReadIsADifference) {
               "I2C target 0xa048 byte register 0x0001: read failed (Dravo_ReadI2C), image 0x00\n");
     EXPECT_THAT(run.err, StartsWith("dravo verify: 1 of 4 registers differ from the image " +
                                     image + " (1 of them could not be read)\nhint: "));
-    EXPECT_THAT(run.exchanges, SizeIs(5));
+    EXPECT_THAT(run.exchanges, SizeIs(4));
 }
 
 // An i2cdump table names no target: its rows are the chosen target's.
@@ -207,7 +205,7 @@ TEST(VerifyImage, VerifyWithoutAnImageIsExpect) {
     const std::string map = dir.write("regs.map", "CTRL 0x10 byte\n");
     const ToolRun run = runTool({{"-q", "--map", map, "verify", "CTRL", "0"}, {}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "register 0x0010: read 0x00 as expected\n");
+    EXPECT_EQ(run.out, "byte register 0x0010: read 0x00 as expected\n");
 }
 
 }  // namespace

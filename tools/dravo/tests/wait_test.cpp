@@ -18,7 +18,7 @@ const char kRead10[] = "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -
 TEST(Wait, AMatchAtOnceIsOneRead) {
     const ToolRun run = runTool({{"-q", "wait", "0x10", "0x0f", "0xf0"}, {}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, MatchesRegex("register 0x0010: read 0x00 as expected under mask 0xf0 "
+    EXPECT_THAT(run.out, MatchesRegex("byte register 0x0010: read 0x00 as expected under mask 0xf0 "
                                       "after [0-9]+ ms \\(1 read\\)\n"));
     EXPECT_THAT(run.exchanges, testing::ElementsAre(kRead10));
 }
@@ -41,7 +41,7 @@ TEST(Wait, TimesOutNamingTheLastValue) {
         runTool({{"-q", "wait", "0x10", "1", "--timeout", "60ms", "--interval=20ms"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.err, MatchesRegex("dravo wait: register 0x0010: timed out after [0-9]+ ms "
+    EXPECT_THAT(run.err, MatchesRegex("dravo wait: byte register 0x0010: timed out after [0-9]+ ms "
                                       "\\([1-4] reads?\\) waiting for 0x01; last read 0x00\n"));
     EXPECT_THAT(run.exchanges, Each(kRead10));
     EXPECT_THAT(run.exchanges.size(), testing::AllOf(testing::Ge(1u), testing::Le(4u)));
@@ -59,7 +59,7 @@ TEST(Wait, ATimeoutAfterFailedReadsNamesTheFailure) {
     const ToolRun run =
         runTool({{"-q", "-a", "0x50", "wait", "0x10", "0", "--timeout", "0s"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, StartsWith("dravo wait: register 0x0010: timed out after "));
+    EXPECT_THAT(run.err, StartsWith("dravo wait: byte register 0x0010: timed out after "));
     EXPECT_THAT(run.err, HasSubstr("waiting for 0x00; the last read failed: Dravo_ReadI2C failed "
                                    "reading byte register 0x0010 of I2C target 0xa050\nhint: "));
 }
@@ -79,7 +79,8 @@ TEST(Wait, AFieldOfTheMapByName) {
     const std::string map = dir.write("regs.map", "STATUS 0x10 byte\nSTATUS.READY 7\n");
     const ToolRun ready = runTool({{"-q", "--map", map, "wait", "STATUS.READY", "0"}, {}, ""});
     EXPECT_EQ(ready.exitCode, 0) << ready.err;
-    EXPECT_THAT(ready.out, StartsWith("register 0x0010: read 0x00 as expected under mask 0x80"));
+    EXPECT_THAT(ready.out,
+                StartsWith("byte register 0x0010: read 0x00 as expected under mask 0x80"));
     // In a session, with the options before the name.
     const ToolRun session = runTool(
         {{"-q", "--map", map, "run"}, {}, "wait --timeout 0s STATUS.READY 1\necho not reached\n"});

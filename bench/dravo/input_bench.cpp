@@ -1,0 +1,126 @@
+// dravo's cost on large and endless inputs, measured on the built tool run
+// as a process on the simulated board: the time of a set with 65536 values,
+// of buffer set, of loading a map of 100,000 fields, and the peak memory of
+// the process for inputs it must refuse (/dev/zero, an endless line).
+// Prints a Markdown table; figures, not pass/fail.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Measure {
+    int exitCode;
+    double milliseconds;
+    double peakMiB;
+};
+
+// Runs dravo with these arguments, stdin from stdinPath, stdout and stderr
+// to /dev/null.
+Measure runDravo(const std::vector<std::string>& args, const std::string& stdinPath) {
+    std::vector<std::string> all = {DRAVO_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, DRAVO_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+        std::perror("cannot start " DRAVO_PATH);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            std::chrono::duration<double, std::milli>(end - start).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+std::string writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+void row(const char* what, const Measure& m) {
+    std::printf("| %s | %d | %.1f | %.1f |\n", what, m.exitCode, m.milliseconds, m.peakMiB);
+}
+
+}  // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    char folderTemplate[] = "/tmp/dravo-input-bench-XXXXXX";
+    const std::string dir = mkdtemp(folderTemplate);
+
+    std::vector<std::string> setArgs = {"-q", "set", "0"};
+    std::vector<std::string> bufferArgs = {"-q", "buffer", "set", "0"};
+    std::string line = "set 0";
+    for (int i = 0; i < 65536; ++i) {
+        const std::string value = std::to_string(i & 0xFF);
+        setArgs.push_back(value);
+        bufferArgs.push_back(value);
+        line += " " + value;
+    }
+    const std::string setLine = writeFile(dir + "/set.dravo", line + "\n");
+
+    // 6250 word registers of 16 one-bit fields each: 100,000 fields.
+    std::string map;
+    for (int r = 0; r < 6250; ++r) {
+        map += "R" + std::to_string(r) + " " + std::to_string(r) + " word\n";
+        for (int b = 0; b < 16; ++b)
+            map +=
+                "R" + std::to_string(r) + ".B" + std::to_string(b) + " " + std::to_string(b) + "\n";
+    }
+    const std::string mapFile = writeFile(dir + "/fields.map", map);
+
+    const std::string fifo = dir + "/endless";
+    mkfifo(fifo.c_str(), 0600);
+    std::thread endless([&fifo] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string chunk(65536, 'x');
+        for (int i = 0; i < 4096 && fd >= 0; ++i)  // 256 MiB at most
+            if (write(fd, chunk.data(), chunk.size()) < 0) break;
+        if (fd >= 0) close(fd);
+    });
+
+    std::printf("| input | exit | time (ms) | peak memory (MiB) |\n|---|---|---|---|\n");
+    row("`dravo --version` (for comparison)", runDravo({"--version"}, "/dev/null"));
+    row("`set 0` with 65536 values", runDravo(setArgs, "/dev/null"));
+    row("`buffer set 0` with 65536 values", runDravo(bufferArgs, "/dev/null"));
+    row("`run FILE`: one `set` line of 65536 values",
+        runDravo({"-q", "run", setLine}, "/dev/null"));
+    row("`--map` of 6250 registers, 100,000 fields",
+        runDravo({"-q", "--map", mapFile, "get", "R6249.B15"}, "/dev/null"));
+    row("`run /dev/zero`", runDravo({"-q", "run", "/dev/zero"}, "/dev/null"));
+    row("`run < /dev/zero`", runDravo({"-q", "run"}, "/dev/zero"));
+    row("`run <` an endless line", runDravo({"-q", "run"}, fifo));
+    endless.join();
+
+    std::remove(setLine.c_str());
+    std::remove(mapFile.c_str());
+    std::remove(fifo.c_str());
+    rmdir(dir.c_str());
+    return 0;
+}

@@ -1,0 +1,46 @@
+// Lines of a script, a register map or standard input, read with limits
+// checked as the bytes arrive (never the whole input first): a line of at
+// most 1 MiB, a file of at most 16 MiB, no NUL byte. A UTF-8 byte order mark
+// at the start is skipped; UTF-16 text is named as such.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace dravo {
+
+constexpr std::size_t kMaxLineBytes = 1024 * 1024;       // 1 MiB: a 65536-value set fits
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;  // 16 MiB
+
+class LineReader {
+public:
+    enum Status { kLine, kEnd, kRefused, kFailed };
+
+    // name: how messages call the input ("demo.dravo", "stdin"); wholeLimit:
+    // whether the 16 MiB limit holds (a file; not an open-ended stream).
+    LineReader(std::FILE* file, std::string name, bool wholeLimit);
+
+    // The next line without its line end (and a '\r' before it).
+    Status next(std::string& line);
+    // The number of the line last read or refused, from 1.
+    unsigned lineNumber() const { return number_; }
+    // After kRefused: "demo.dravo line 3 is longer than 1 MiB (1048576
+    // bytes), ..."; after kFailed: the system's reason ("Is a directory").
+    const std::string& problem() const { return problem_; }
+    // After kRefused: the refusal without the name and line ("holds a NUL
+    // byte").
+    const std::string& reason() const { return reason_; }
+
+private:
+    Status refuse(const std::string& why);
+
+    std::FILE* file_;
+    std::string name_;
+    bool wholeLimit_;
+    unsigned number_ = 0;
+    std::size_t total_ = 0;
+    std::string problem_;
+    std::string reason_;
+};
+
+}  // namespace dravo
