@@ -16,6 +16,9 @@ packages=(
   clang-14 libclang-rt-14-dev valgrind libbenchmark-dev
   # the Python package (python/): its tests, type checks and offline install
   python3 python3-pytest mypy python3-venv python3-setuptools python3-pip
+  # dravo gui: its web server (Boost.Beast, header only), its plot, and the
+  # browser its tests drive (scripts/test.sh gui)
+  libboost1.74-dev libjs-dygraphs chromium chromium-driver python3-selenium
 )
 # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
 # Wine to test them, wine32 for the 32-bit ones. --native leaves them out.

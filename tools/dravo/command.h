@@ -38,6 +38,8 @@ std::vector<CommandSpec> spiCommands();
 std::vector<CommandSpec> installCommands();
 std::vector<CommandSpec> sessionCommands();
 std::vector<CommandSpec> mapCommands();
+// The web page of the board (tools/dravo/gui), where the build has it.
+std::vector<CommandSpec> guiCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

@@ -19,6 +19,10 @@ Report& Report::line(std::string text) {
 
 void Output::write(const std::string& text) {
     if (writeFailed_) return;
+    if (sink_) {
+        sink_(text);
+        return;
+    }
     errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) == 0 && written) return;

@@ -1,0 +1,136 @@
+// dravo gui: the board in a browser. Opens the board, serves the page and
+// its API on a loopback address, prints the address with its token and
+// opens the default browser there; Ctrl-C, SIGTERM or the page's button end
+// it (exit 0).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "board_service.h"
+#include "command.h"
+#include "server.h"
+
+extern char** environ;
+
+namespace dravo {
+
+namespace {
+
+const Field kPortField{"PORT", 0, 0xFFFF, false};
+
+struct GuiPlan {
+    std::optional<std::string> map;
+    unsigned short port = 0;
+    bool openBrowser = true;
+};
+
+// The default browser at the address, without waiting for it.
+void openBrowser(const std::string& address) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        std::fprintf(stderr, "dravo gui: note: no browser opened (xdg-open not found)\n");
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// The simulator's trace, which the Trace view shows: the file the user set,
+// or one of our own for this run.
+std::string traceFile(bool& ownFile) {
+    const char* set = std::getenv("BRELDRAVO_SIM_TRACE");
+    ownFile = set == nullptr || *set == '\0';
+    if (!ownFile) return set;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("dravo-gui-trace-" + std::to_string(getpid()) + ".txt"))
+                                 .string();
+    setenv("BRELDRAVO_SIM_TRACE", path.c_str(), 1);
+    return path;
+}
+
+ExitCode runGui(Context& ctx, const GuiPlan& plan) {
+    MapSlot map = ctx.registerMap;
+    if (plan.map) {
+        try {
+            map = std::make_shared<const RegisterMap>(RegisterMap::load(*plan.map));
+        } catch (const MapError& error) {
+            return ctx.fail(kUsageError, error.what());
+        }
+    }
+    gui::BoardService board(map);
+    bool ownTrace = false;
+    const std::string trace = traceFile(ownTrace);
+    board.trace().followFile(trace);
+
+    gui::Server server(board, "127.0.0.1", plan.port);
+    try {
+        server.listen();
+    } catch (const std::system_error& error) {
+        return ctx.fail(kUsageError,
+                        "cannot listen on 127.0.0.1 port " + std::to_string(plan.port) + ": " +
+                            error.code().message(),
+                        plan.port != 0 ? "choose another port with --port N, or --port 0 for any "
+                                         "free one"
+                                       : "");
+    }
+    board.run({"open"});
+    if (map) board.run({"dump", "--map"});
+
+    const std::string address = server.guard().address();
+    Report report(ctx.command());
+    report.set("address", address)
+        .set("port", server.port())
+        .line("dravo gui: serving the board at " + address)
+        .line("dravo gui: Ctrl-C or the page's Stop button closes the board and stops");
+    ctx.out.result(report);
+    if (plan.openBrowser) openBrowser(address);
+
+    server.run();
+    board.shutdown();
+    if (ownTrace) std::filesystem::remove(trace);
+    return kSuccess;
+}
+
+Action parseGui(Words& words) {
+    GuiPlan plan;
+    plan.map = words.takeOption("-m", "--map");
+    const std::optional<std::string> port = words.takeOption("-p", "--port");
+    plan.openBrowser = !words.takeFlag("-n", "--no-browser");
+    words.rejectOtherFlags();
+    words.expect({}, 0);
+    if (port) plan.port = static_cast<unsigned short>(parseNumber(kPortField, *port));
+    return [plan](Context& ctx) { return runGui(ctx, plan); };
+}
+
+}  // namespace
+
+std::vector<CommandSpec> guiCommands() {
+    return {
+        {"gui", "gui [--map FILE] [--port N] [--no-browser]",
+         "the board in a browser: registers, fields, live plots, the trace",
+         "Opens the board and serves a page for it on 127.0.0.1: the Board view\n"
+         "(connection, addresses, detect), the Registers view (the map's registers\n"
+         "and fields, or a grid of a range with XX where a read failed), the Watch\n"
+         "view (a live plot of registers or fields, CSV export) and the Trace view\n"
+         "(every command the page ran with its result, and the simulator's exchanges).\n"
+         "Prints the address with its token and opens the default browser there.\n"
+         "Only a browser that opened that address gets in. Ctrl-C, SIGTERM or the\n"
+         "page's Stop button closes the board and stops the server (exit 0).\n"
+         "\n"
+         "  --map FILE     register map for the Registers view (as dravo --map)\n"
+         "  --port N       port to listen on, 0 (the default) for any free one\n"
+         "  --no-browser   only print the address\n"
+         "\n"
+         "example: dravo gui --map tools/dravo/example.map --no-browser\n",
+         parseGui},
+    };
+}
+
+}  // namespace dravo
