@@ -70,16 +70,14 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
     board.trace().followFile(trace);
 
     gui::Server server(board, "127.0.0.1", plan.port);
-    try {
-        server.listen();
-    } catch (const std::system_error& error) {
-        return ctx.fail(kUsageError,
-                        "cannot listen on 127.0.0.1 port " + std::to_string(plan.port) + ": " +
-                            error.code().message(),
-                        plan.port != 0 ? "choose another port with --port N, or --port 0 for any "
-                                         "free one"
-                                       : "");
-    }
+    const std::string refused = server.listen();
+    if (!refused.empty())
+        return ctx.fail(
+            kUsageError,
+            "cannot listen on 127.0.0.1 port " + std::to_string(plan.port) + ": " + refused,
+            plan.port != 0 ? "choose another port with --port N, or --port 0 for any "
+                             "free one"
+                           : "");
     board.run({"open"});
     if (map) board.run({"dump", "--map"});
 

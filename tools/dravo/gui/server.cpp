@@ -251,14 +251,21 @@ Server::Server(BoardService& board, const std::string& address, unsigned short p
 
 Server::~Server() = default;
 
-void Server::listen() {
-    const tcp::endpoint endpoint(asio::ip::make_address(impl_->address), impl_->requestedPort);
+std::string Server::listen() {
+    beast::error_code error;
+    const asio::ip::address ip = asio::ip::make_address(impl_->address, error);
+    if (error) return error.message();
+    const tcp::endpoint endpoint(ip, impl_->requestedPort);
     tcp::acceptor& acceptor = impl_->acceptor;
-    acceptor.open(endpoint.protocol());
-    // Another server on the port is refused, not shared.
-    acceptor.bind(endpoint);
-    acceptor.listen(asio::socket_base::max_listen_connections);
-    const auto ip = acceptor.local_endpoint().address();
+    // Another server on the port is refused, not shared: no reuse option.
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        return error.message();
+    }
     const std::string host = ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string();
     impl_->guard = std::make_unique<RequestGuard>(host, port(), randomToken());
     impl_->api = std::make_unique<Api>(impl_->board, *impl_->guard);
@@ -269,6 +276,7 @@ void Server::listen() {
         impl->quitTimer.expires_after(std::chrono::milliseconds(200));
         impl->quitTimer.async_wait([impl](beast::error_code) { impl->stop(); });
     };
+    return "";
 }
 
 unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }

@@ -19,8 +19,8 @@ public:
     Server(BoardService& board, const std::string& address, unsigned short port);
     ~Server();
 
-    // Throws std::system_error when the address cannot be listened on.
-    void listen();
+    // Starts listening; why it cannot, or "" when it does.
+    std::string listen();
     unsigned short port() const;
     const RequestGuard& guard() const;
     // Serves until stop(), SIGINT, SIGTERM or the page's quit.
