@@ -3,7 +3,7 @@
 # given with --map. Installed as share/bash-completion/completions/dravo;
 # or load it by hand: source dravo.bash
 
-_dravo_commands="open close address hwaddr get set dump expect verify detect port buffer spi install run help sleep quit exit echo map"
+_dravo_commands="open close address hwaddr get set dump expect verify detect port buffer spi install run help sleep quit exit echo map gui"
 _dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
 
 # The register names (and NAME.FIELD) of a map file: the first word of each
@@ -82,12 +82,14 @@ _dravo() {
         dump) options="-w --word --map" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
+        gui) options="--map --port --no-browser" ;;
     esac
     if [[ $cur == -* ]]; then
         _dravo_reply -W "$options --help" -- "$cur"
         return
     fi
     case "$command" in
+        gui) [ "$prev" = "--map" ] && _dravo_paths ;;
         run|map) _dravo_paths ;;
         install) _dravo_paths -d ;;
         help) _dravo_reply -W "$_dravo_commands" -- "$cur" ;;
