@@ -197,6 +197,7 @@ function fieldControl(reg, field, row) {
     input.min = 0;
     input.max = (1 << (field.high - field.low + 1)) - 1;
     input.disabled = !readable(reg);
+    input.readOnly = !writable(reg);
     label.append(field.name + ' ', input);
     span.appendChild(label);
     if (writable(reg) && readable(reg)) {
