@@ -27,11 +27,11 @@ stage fuzz 'bash scripts/fuzz.sh ci'
 stage memcheck 'bash scripts/memcheck.sh'
 # The benchmarks built and run once, briefly, so they keep working.
 stage bench 'BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.001 >/dev/null'
-# dravo gui: its API and security tests, and its page in headless Chromium.
-stage gui 'bash scripts/test-gui.sh'
 # The Python package: its tests on the simulated board, mypy --strict, and
 # its benchmark run briefly.
 stage python 'bash scripts/test-python.sh'
+# dravo gui: its API and security tests, and its page in headless Chromium.
+stage gui 'bash scripts/test-gui.sh'
 
 run() {
   echo "=== stage $1"
