@@ -61,6 +61,8 @@ public:
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
 
     std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
+    // The command is a session's line.
+    bool inSession() const { return inSession_; }
 
 private:
     // The words before the first "--" that are options.

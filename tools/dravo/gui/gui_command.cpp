@@ -97,6 +97,9 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
 }
 
 Action parseGui(Words& words) {
+    if (words.inSession())
+        throw UsageError(
+            "gui serves until it is stopped: start it from the command line (dravo gui)");
     GuiPlan plan;
     plan.map = words.takeOption("-m", "--map");
     const std::optional<std::string> port = words.takeOption("-p", "--port");
