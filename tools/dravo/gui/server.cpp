@@ -267,6 +267,10 @@ std::string Server::listen() {
         return error.message();
     }
     const std::string host = ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string();
+    // From now on Ctrl-C and SIGTERM stop the server, also before run():
+    // the address is printed before it runs.
+    impl_->signals.add(SIGINT);
+    impl_->signals.add(SIGTERM);
     impl_->guard = std::make_unique<RequestGuard>(host, port(), randomToken());
     impl_->api = std::make_unique<Api>(impl_->board, *impl_->guard);
     Impl* impl = impl_.get();
@@ -285,8 +289,6 @@ const RequestGuard& Server::guard() const { return *impl_->guard; }
 
 void Server::run() {
     Impl* impl = impl_.get();
-    impl->signals.add(SIGINT);
-    impl->signals.add(SIGTERM);
     impl->signals.async_wait([impl](beast::error_code error, int) {
         if (!error) impl->stop();
     });
