@@ -82,7 +82,7 @@ _dravo() {
         dump) options="-w --word --map" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
-        gui) options="--map --port --no-browser" ;;
+        gui) options="--map --port --listen --no-browser" ;;
     esac
     if [[ $cur == -* ]]; then
         _dravo_reply -W "$options --help" -- "$cur"

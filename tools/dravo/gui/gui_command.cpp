@@ -25,6 +25,7 @@ const Field kPortField{"PORT", 0, 0xFFFF, false};
 
 struct GuiPlan {
     std::optional<std::string> map;
+    std::string address = "127.0.0.1";
     unsigned short port = 0;
     bool openBrowser = true;
 };
@@ -69,15 +70,20 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
     const std::string trace = traceFile(ownTrace);
     board.trace().followFile(trace);
 
-    gui::Server server(board, "127.0.0.1", plan.port);
+    gui::Server server(board, plan.address, plan.port);
     const std::string refused = server.listen();
     if (!refused.empty())
-        return ctx.fail(
-            kUsageError,
-            "cannot listen on 127.0.0.1 port " + std::to_string(plan.port) + ": " + refused,
-            plan.port != 0 ? "choose another port with --port N, or --port 0 for any "
-                             "free one"
-                           : "");
+        return ctx.fail(kUsageError,
+                        "cannot listen on " + plan.address + " port " + std::to_string(plan.port) +
+                            ": " + refused,
+                        plan.port != 0 ? "choose another port with --port N, or --port 0 for any "
+                                         "free one"
+                                       : "");
+    if (!server.loopback())
+        std::fprintf(stderr,
+                     "dravo gui: warning: listening on %s, which other machines may reach; only "
+                     "the token keeps them from the board\n",
+                     plan.address.c_str());
     board.run({"open"});
     if (map) board.run({"dump", "--map"});
 
@@ -104,9 +110,14 @@ Action parseGui(Words& words) {
     plan.map = words.takeOption("-m", "--map");
     const std::optional<std::string> port = words.takeOption("-p", "--port");
     plan.openBrowser = !words.takeFlag("-n", "--no-browser");
+    if (const std::optional<std::string> address = words.takeOption("-l", "--listen"))
+        plan.address = *address;
     words.rejectOtherFlags();
     words.expect({}, 0);
     if (port) plan.port = static_cast<unsigned short>(parseNumber(kPortField, *port));
+    if (!gui::Server::oneAddress(plan.address))
+        throw UsageError("--listen needs one IP address of this machine: '" + plan.address +
+                         "' is not");
     return [plan](Context& ctx) { return runGui(ctx, plan); };
 }
 
@@ -114,7 +125,7 @@ Action parseGui(Words& words) {
 
 std::vector<CommandSpec> guiCommands() {
     return {
-        {"gui", "gui [--map FILE] [--port N] [--no-browser]",
+        {"gui", "gui [--map FILE] [--port N] [--listen ADDR] [--no-browser]",
          "the board in a browser: registers, fields, live plots, the trace",
          "Opens the board and serves a page for it on 127.0.0.1: the Board view\n"
          "(connection, addresses, detect), the Registers view (the map's registers\n"
@@ -127,6 +138,8 @@ std::vector<CommandSpec> guiCommands() {
          "\n"
          "  --map FILE     register map for the Registers view (as dravo --map)\n"
          "  --port N       port to listen on, 0 (the default) for any free one\n"
+         "  --listen ADDR  the IP address to listen on (default 127.0.0.1); one that\n"
+         "                 is not a loopback address gets a warning\n"
          "  --no-browser   only print the address\n"
          "\n"
          "example: dravo gui --map tools/dravo/example.map --no-browser\n",

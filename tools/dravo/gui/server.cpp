@@ -287,6 +287,14 @@ unsigned short Server::port() const { return impl_->acceptor.local_endpoint().po
 
 const RequestGuard& Server::guard() const { return *impl_->guard; }
 
+bool Server::loopback() const { return impl_->acceptor.local_endpoint().address().is_loopback(); }
+
+bool Server::oneAddress(const std::string& address) {
+    beast::error_code error;
+    const asio::ip::address ip = asio::ip::make_address(address, error);
+    return !error && !ip.is_unspecified() && !ip.is_multicast();
+}
+
 void Server::run() {
     Impl* impl = impl_.get();
     impl->signals.async_wait([impl](beast::error_code error, int) {

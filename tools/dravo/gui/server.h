@@ -22,6 +22,10 @@ public:
     // Starts listening; why it cannot, or "" when it does.
     std::string listen();
     unsigned short port() const;
+    // The address listened on is a loopback address (127.0.0.0/8, ::1).
+    bool loopback() const;
+    // A single address to listen on: an IP address, not 0.0.0.0 or ::.
+    static bool oneAddress(const std::string& address);
     const RequestGuard& guard() const;
     // Serves until stop(), SIGINT, SIGTERM or the page's quit.
     void run();

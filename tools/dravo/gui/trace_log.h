@@ -16,7 +16,7 @@ namespace dravo::gui {
 
 class TraceLog {
 public:
-    explicit TraceLog(std::size_t capacity = 20000);
+    explicit TraceLog(std::size_t capacity = 5000);
 
     // kind: "call" (a command and its result), "message", "sim".
     void add(const std::string& kind, const std::string& text, bool ok, Json detail = nullptr);

@@ -47,7 +47,7 @@ check "--read-back|" dravo set --r
 check "--help|--mask|--read-back|--word|-m|-r|-w|" dravo set -
 check "--map|" dravo dump --m
 check "--echo|" dravo run --e
-check "--help|--map|--no-browser|--port|" dravo gui -
+check "--help|--listen|--map|--no-browser|--port|" dravo gui -
 # Files for run, map and --map; folders for install.
 check "bench notes.txt|kit|regs.map|steps.dravo|" dravo run ""
 check "steps.dravo|" dravo -q run -k st

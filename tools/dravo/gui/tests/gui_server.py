@@ -31,15 +31,17 @@ class GuiServer:
             [DRAVO, "gui", "--no-browser", *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
         self.first_line = self.process.stdout.readline() if self.process.stdout else ""
-        match = re.search(r"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))", self.first_line)
+        match = re.search(r"(http://([0-9.]+|\[[0-9a-f:]+\]):(\d+)/\?token=([0-9a-f]+))",
+                          self.first_line)
         if not match:
             self.process.kill()
             out, err = self.process.communicate()
             raise RuntimeError("dravo gui printed no address: %r %r %r" % (self.first_line, out, err))
         self.address = match.group(1)
-        self.port = int(match.group(2))
-        self.token = match.group(3)
-        self.host = "127.0.0.1:%d" % self.port
+        self.ip = match.group(2).strip("[]")
+        self.port = int(match.group(3))
+        self.token = match.group(4)
+        self.host = "%s:%d" % (match.group(2), self.port)
         self.origin = "http://" + self.host
         self.cookie = "dravo_gui_%d=%s" % (self.port, self.token)
 
@@ -53,7 +55,7 @@ class GuiServer:
     # --- requests as the page sends them ---
     def request(self, method: str, path: str, body: Any = None,
                 headers: Optional[Dict[str, str]] = None) -> Tuple[int, Dict[str, str], bytes]:
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        connection = http.client.HTTPConnection(self.ip, self.port, timeout=30)
         sent = {"Host": self.host, "Cookie": self.cookie}
         if method != "GET":
             sent["Origin"] = self.origin
@@ -92,7 +94,7 @@ class GuiServer:
 
     def raw(self, data: bytes, read_timeout: float = 10) -> bytes:
         """Sends bytes as they are; what came back until the server closed."""
-        with socket.create_connection(("127.0.0.1", self.port), timeout=read_timeout) as sock:
+        with socket.create_connection((self.ip, self.port), timeout=read_timeout) as sock:
             sock.sendall(data)
             chunks = []
             try:

@@ -27,7 +27,7 @@ def run(args, stdin="", files=None):
     (["gui", "--port", "65536"], "dravo gui: PORT out of range: 65536 (must be 0 to 65535)\n"),
     (["gui", "--port", "x"], "dravo gui: PORT is not a number: 'x'"),
     (["gui", "extra"], "dravo gui: unexpected argument 'extra'"),
-    (["gui", "--listen"], "dravo gui: unknown option --listen\nusage: dravo gui [--map FILE]"),
+    (["gui", "--nosuch"], "dravo gui: unknown option --nosuch\nusage: dravo gui [--map FILE]"),
     (["gui", "--map", "bad.map", "--no-browser"], "dravo gui: bad.map:1: "),
 ])
 def test_mistakes_are_usage_errors(args, message):

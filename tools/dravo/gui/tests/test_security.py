@@ -177,3 +177,26 @@ def test_the_pages_stop_closes_the_board_and_ends_with_0(gui):
     assert gui.process.wait(timeout=20) == 0
     with open(gui.trace_path) as file:
         assert file.read().splitlines()[-1] == "close -> ok"
+
+
+@pytest.mark.parametrize("address,host", [("127.0.0.2", "127.0.0.2"), ("::1", "[::1]")])
+def test_listen_on_another_loopback_address(start_gui, address, host):
+    server = start_gui(["--listen", address])
+    assert server.host == "%s:%d" % (host, server.port)
+    assert server.get("/api/state")[0] == 200
+    status, _, body = server.request("GET", "/api/state",
+                                     headers={"Host": "127.0.0.1:%d" % server.port})
+    assert status == 403 and b"Host header" in body
+    with pytest.raises(OSError):
+        socket.create_connection(("127.0.0.1", server.port), timeout=5).close()
+    code, _, err = server.stop()
+    assert code == 0 and "warning" not in err
+
+
+@pytest.mark.parametrize("address", ["0.0.0.0", "::", "localhost", "224.0.0.1"])
+def test_listen_needs_one_address(address):
+    run = subprocess.run([DRAVO, "gui", "--no-browser", "--listen", address],
+                         capture_output=True, text=True, timeout=20)
+    assert run.returncode == 2
+    assert run.stderr.startswith("dravo gui: --listen needs one IP address of this machine: '%s' is not"
+                                 % address)
