@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arguments.h"
 #include "interrupt.h"
 #include "options.h"
 #include "sim/simulator.h"

@@ -15,12 +15,13 @@ void TraceLog::add(const std::string& kind, const std::string& text, bool ok, Js
 }
 
 Json TraceLog::since(std::uint64_t after, std::size_t limit) const {
+    // Ids run on by one, so the first entry after `after` is found at once.
     Json list = Json::array();
-    for (const Json& entry : entries_) {
-        if (entry["id"].get<std::uint64_t>() <= after) continue;
-        if (list.size() == limit) break;
-        list.push_back(entry);
-    }
+    if (entries_.empty()) return list;
+    const std::uint64_t oldest = entries_.front()["id"].get<std::uint64_t>();
+    std::size_t from = after < oldest ? 0 : static_cast<std::size_t>(after - oldest + 1);
+    for (std::size_t i = from; i < entries_.size() && list.size() < limit; ++i)
+        list.push_back(entries_[i]);
     return list;
 }
 

@@ -37,14 +37,14 @@ def rss_kib(pid):
     return 0
 
 
-def reads_through_server(server):
+def requests_through_server(server, method, path, body):
+    """The time of one request over a kept-alive connection."""
     connection = http.client.HTTPConnection("127.0.0.1", server.port)
     headers = {"Host": server.host, "Cookie": server.cookie, "Origin": server.origin,
                "Content-Type": "application/json"}
-    body = '{"first":16,"count":1}'
     start = time.perf_counter()
     for _ in range(READS):
-        connection.request("POST", "/api/read", body, headers)
+        connection.request(method, path, body, headers)
         answer = connection.getresponse().read()
     elapsed = time.perf_counter() - start
     assert b'"ok":true' in answer
@@ -132,18 +132,20 @@ def watch_memory(server):
 def main():
     server = GuiServer(["--map", EXAMPLE_MAP], {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE})
     try:
-        through = reads_through_server(server)
+        through = requests_through_server(server, "POST", "/api/read", '{"first":16}')
+        nothing = requests_through_server(server, "GET", "/api/state", None)
         alone = reads_in_one_dravo()
         print("register read: %.1f us through dravo gui, %.1f us with dravo get in one "
-              "process: %.1f us added per read (%d reads)"
-              % (through * 1e6, alone * 1e6, (through - alone) * 1e6, READS))
+              "process: %.1f us added per read, of which %.1f us is the HTTP round trip of "
+              "a request that reads nothing (%d requests each, from Python's http.client)"
+              % (through * 1e6, alone * 1e6, (through - alone) * 1e6, nothing * 1e6, READS))
         page, direct = grid_refresh(server)
         print("256-register grid refresh: %.1f ms in the page, %.1f ms for the request alone: "
               "%.1f ms for the page (median of %d)"
               % (page * 1e3, direct * 1e3, (page - direct) * 1e3, REFRESHES))
         before, after, reads = watch_memory(server)
         print("watching (%d reads, the last %d s measured): server memory %d KiB, then %d KiB (%+d KiB)"
-              % (WATCH_SECONDS, reads, before, after, after - before))
+              % (reads, WATCH_SECONDS, before, after, after - before))
     finally:
         server.stop()
 
