@@ -2,20 +2,14 @@
 // its API on a loopback address, prints the address with its token and
 // opens the default browser there; Ctrl-C, SIGTERM or the page's button end
 // it (exit 0).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "board_service.h"
 #include "command.h"
+#include "desktop.h"
 #include "server.h"
-
-extern char** environ;
 
 namespace dravo {
 
@@ -30,19 +24,6 @@ struct GuiPlan {
     bool openBrowser = true;
 };
 
-// The default browser at the address, without waiting for it.
-void openBrowser(const std::string& address) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-        std::fprintf(stderr, "dravo gui: note: no browser opened (xdg-open not found)\n");
-    posix_spawn_file_actions_destroy(&actions);
-}
-
 // The simulator's trace, which the Trace view shows: the file the user set,
 // or one of our own for this run.
 std::string traceFile(bool& ownFile) {
@@ -50,9 +31,9 @@ std::string traceFile(bool& ownFile) {
     ownFile = set == nullptr || *set == '\0';
     if (!ownFile) return set;
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("dravo-gui-trace-" + std::to_string(getpid()) + ".txt"))
+                              ("dravo-gui-trace-" + std::to_string(gui::processId()) + ".txt"))
                                  .string();
-    setenv("BRELDRAVO_SIM_TRACE", path.c_str(), 1);
+    gui::setEnvironment("BRELDRAVO_SIM_TRACE", path);
     return path;
 }
 
@@ -94,7 +75,8 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
         .line("dravo gui: serving the board at " + address)
         .line("dravo gui: Ctrl-C or the page's Stop button closes the board and stops");
     ctx.out.result(report);
-    if (plan.openBrowser) openBrowser(address);
+    if (plan.openBrowser && !gui::openBrowser(address))
+        std::fprintf(stderr, "dravo gui: note: no browser opened; open the address above\n");
 
     server.run();
     board.shutdown();
