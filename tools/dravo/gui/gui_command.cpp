@@ -30,9 +30,14 @@ std::string traceFile(bool& ownFile) {
     const char* set = std::getenv("BRELDRAVO_SIM_TRACE");
     ownFile = set == nullptr || *set == '\0';
     if (!ownFile) return set;
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("dravo-gui-trace-" + std::to_string(gui::processId()) + ".txt"))
-                                 .string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        ownFile = false;  // no place for one: the view shows the commands only
+        return "";
+    }
+    const std::string path =
+        (folder / ("dravo-gui-trace-" + std::to_string(gui::processId()) + ".txt")).string();
     gui::setEnvironment("BRELDRAVO_SIM_TRACE", path);
     return path;
 }
@@ -80,7 +85,8 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
 
     server.run();
     board.shutdown();
-    if (ownTrace) std::filesystem::remove(trace);
+    std::error_code ignored;
+    if (ownTrace) std::filesystem::remove(trace, ignored);
     return kSuccess;
 }
 

@@ -27,6 +27,8 @@ class GuiServer:
         environment = {k: v for k, v in os.environ.items() if not k.startswith("BRELDRAVO_SIM_")}
         environment["BRELDRAVO_SIM_TRACE"] = self.trace_path
         environment.update(env or {})
+        # A setting given as None is left unset.
+        environment = {k: v for k, v in environment.items() if v is not None}
         self.process = subprocess.Popen(
             [DRAVO, "gui", "--no-browser", *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)

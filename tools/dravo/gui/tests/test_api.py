@@ -2,6 +2,7 @@
 exchanges, an absent board, bad requests, several clients at once."""
 
 import json
+import os
 import re
 import socket
 import threading
@@ -293,3 +294,14 @@ def test_every_tab_is_told_of_each_result(gui):
         assert event == {"event": "result", "path": "/api/map/write",
                          "request": {"name": "CTRL.ENABLE", "value": 1}, "response": answer}
         sock.close()
+
+
+def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui):
+    server = start_gui([], {"BRELDRAVO_SIM_TRACE": None})
+    _, answer = server.get("/api/state")
+    own = answer["state"]["trace_file"]
+    assert os.path.basename(own) == "dravo-gui-trace-%d.txt" % server.process.pid
+    server.post("/api/read", {"first": 0})
+    code, _, _ = server.stop()
+    assert code == 0
+    assert not os.path.exists(own)
