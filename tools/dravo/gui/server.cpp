@@ -180,9 +180,21 @@ private:
                           });
     }
 
+    // The answer is sent; what the client still sends (the rest of a body
+    // refused as too large) is read and dropped for a moment, so that the
+    // client reads the answer instead of a reset connection.
     void close() {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(std::chrono::seconds(2));
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(asio::buffer(drained_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    if (!error) self->drain();
+                                });
     }
 
     beast::tcp_stream stream_;
@@ -190,6 +202,7 @@ private:
     Connections& connections_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    char drained_[4096];
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from gui_server import DRAVO, EXAMPLE_MAP
+from gui_server import DRAVO, EXAMPLE_MAP, wait_for
 
 WS_HANDSHAKE = (
     "GET /api/events HTTP/1.1\r\nHost: {host}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -104,9 +104,23 @@ def test_no_answer_carries_cors_headers(gui):
 
 
 def test_a_body_over_one_mib_is_refused_before_it_is_read(gui):
-    status, answer = gui.post("/api/read", b"{" + b" " * (1 << 20) + b"}")
-    assert status == 413
-    assert answer == {"ok": False, "error": "the request body is larger than 1 MiB"}
+    head = ("POST /api/read HTTP/1.1\r\nHost: %s\r\nCookie: %s\r\nOrigin: %s\r\n"
+            "Content-Length: %d\r\n\r\n" % (gui.host, gui.cookie, gui.origin, (1 << 20) + 2))
+    # The answer comes after the headers, whether or not the body is sent.
+    for body in [b"", b"{" + b" " * (1 << 20) + b"}"]:
+        with socket.create_connection(("127.0.0.1", gui.port), timeout=10) as sock:
+            try:
+                sock.sendall(head.encode() + body)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            answer = b""
+            while b"}" not in answer:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                answer += chunk
+        assert answer.startswith(b"HTTP/1.1 413 ")
+        assert answer.endswith(b'\r\n\r\n{"ok":false,"error":"the request body is larger than 1 MiB"}')
     # Exactly 1 MiB is still read (and is a request the server understands).
     status, answer = gui.post("/api/read", b'{"first":0' + b" " * ((1 << 20) - 12) + b"}")
     assert status == 200 and answer["values"] == [0x42]
@@ -136,7 +150,8 @@ def test_at_most_16_connections(gui):
     finally:
         for sock in held:
             sock.close()
-    assert gui.get("/api/state")[0] == 200
+    # The server takes new connections again once it has seen those end.
+    assert wait_for(lambda: gui.get("/api/state")[0] == 200)
 
 
 def test_it_listens_on_the_loopback_address_only(gui):
