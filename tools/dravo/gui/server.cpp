@@ -247,6 +247,9 @@ struct Server::Impl {
         io.stop();
     }
 
+    // Before io: the sessions its pending handlers hold leave these lists
+    // when the io_context destroys them.
+    Connections connections;
     BoardService& board;
     std::string address;
     unsigned short requestedPort;
@@ -254,7 +257,6 @@ struct Server::Impl {
     tcp::acceptor acceptor;
     asio::signal_set signals;
     asio::steady_timer quitTimer{io};
-    Connections connections;
     std::unique_ptr<RequestGuard> guard;
     std::unique_ptr<Api> api;
 };

@@ -1,28 +1,5 @@
 import os
 import sys
 
-import pytest
-
 sys.path.insert(0, os.path.dirname(__file__))
-from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP, GuiServer  # noqa: E402
-
-
-@pytest.fixture
-def start_gui():
-    """start_gui(args, env): a dravo gui, stopped after the test."""
-    servers = []
-
-    def start(args=None, env=None):
-        server = GuiServer(args if args is not None else [], env)
-        servers.append(server)
-        return server
-
-    yield start
-    for server in servers:
-        server.stop()
-
-
-@pytest.fixture
-def gui(start_gui):
-    """The demo board: the example image and map."""
-    return start_gui(["--map", EXAMPLE_MAP], {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE})
+from fixtures import gui, start_gui  # noqa: E402,F401

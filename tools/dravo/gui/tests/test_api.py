@@ -305,3 +305,11 @@ def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui):
     code, _, _ = server.stop()
     assert code == 0
     assert not os.path.exists(own)
+
+
+def test_the_server_stops_cleanly_with_tabs_watching(gui):
+    watchers = [websocket(gui), websocket(gui)]
+    gui.post("/api/quit")
+    assert receive_text(watchers[0]) == {"event": "stopped"}
+    assert gui.process.wait(timeout=20) == 0
+    assert gui.process.stderr.read() == ""

@@ -7,28 +7,9 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(__file__)))
-from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP, GuiServer  # noqa: E402
+from fixtures import gui, start_gui  # noqa: E402,F401
 
 SCREENSHOTS = os.environ.get("DRAVO_GUI_SCREENSHOTS", "")
-
-
-@pytest.fixture
-def start_gui():
-    servers = []
-
-    def start(args=None, env=None):
-        server = GuiServer(args if args is not None else [], env)
-        servers.append(server)
-        return server
-
-    yield start
-    for server in servers:
-        server.stop()
-
-
-@pytest.fixture
-def gui(start_gui):
-    return start_gui(["--map", EXAMPLE_MAP], {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE})
 
 
 @pytest.fixture
