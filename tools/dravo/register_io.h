@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ RegisterRun readRegisters(breldravo::Connection& board, std::uint16_t first, std
 std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg,
                                           bool wide);
 bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide, std::uint16_t value);
+
+// One call of readRegister or writeRegister and its result, for a host
+// that shows every library call (dravo gui's trace).
+struct RegisterCall {
+    bool write;
+    bool wide;
+    std::uint16_t reg;
+    std::uint16_t value;  // written, or read when ok
+    bool ok;
+};
+// Told of each such call from now on; an empty function stops it.
+void observeRegisterCalls(std::function<void(const RegisterCall&)> observer);
 
 // "0x0010, 0x0012 to 0x0014": the registers, runs of neighbours joined.
 std::string registerRanges(const std::vector<std::uint16_t>& registers);

@@ -1,6 +1,8 @@
 #include "board_service.h"
 
+#include "command.h"
 #include "command_table.h"
+#include "register_io.h"
 
 namespace dravo::gui {
 
@@ -19,13 +21,28 @@ std::string failureText(const Json& object) {
     return text;
 }
 
+// "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", as the C call was made.
+std::string callText(const RegisterCall& call) {
+    std::string text = std::string(call.write ? writeCall(call.wide) : readCall(call.wide)) + "(" +
+                       hex(call.reg, 4) + ", 1";
+    if (call.write) text += ", [" + valueHex(call.value, call.wide) + "]";
+    text += call.ok ? ") -> ok" : ") -> failed";
+    if (call.ok && !call.write) text += " [" + valueHex(call.value, call.wide) + "]";
+    return text;
+}
+
 }  // namespace
 
 BoardService::BoardService(MapSlot map)
     : out_(true, [this](const std::string& text) { written_.push_back(text); }), ctx_(out_, true) {
     ctx_.registerMap = std::move(map);
     ctx_.setInSession(true);
+    // Every register call the commands make, in the trace as it happens.
+    observeRegisterCalls(
+        [this](const RegisterCall& call) { trace_.add("library", callText(call), call.ok); });
 }
+
+BoardService::~BoardService() { observeRegisterCalls(nullptr); }
 
 CommandResult BoardService::run(const std::vector<std::string>& words) {
     written_.clear();

@@ -23,6 +23,9 @@ struct CommandResult {
 class BoardService {
 public:
     explicit BoardService(MapSlot map);
+    ~BoardService();
+    BoardService(const BoardService&) = delete;
+    BoardService& operator=(const BoardService&) = delete;
 
     // Runs the command given as its words ("set", "CTRL.EN", "0x1"), as a
     // session line of dravo runs it.

@@ -68,6 +68,8 @@ def test_a_word_read_failure_names_the_word_call(start_gui):
     server = start_gui([], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "4"})
     _, answer = server.post("/api/read", {"first": 0, "count": 2, "width": 16})
     assert answer["values"] == [0x1234, None]
+    assert [e["text"] for e in server.trace("library")] == [
+        "Dravo_ReadI2CWord(0x0000, 1) -> ok [0x1234]", "Dravo_ReadI2CWord(0x0001, 1) -> failed"]
     assert answer["error"].startswith("Dravo_ReadI2CWord failed reading 1 of 2 word registers")
 
 
@@ -97,6 +99,8 @@ def test_a_field_write_is_the_read_modify_write_of_set(gui):
     ]
     assert gui.get("/api/state")[1]["values"]["CTRL"] == 0x20
     assert gui.trace("call")[-1]["text"] == "set CTRL.MODE 0x2"
+    assert [e["text"] for e in gui.trace("library")][-2:] == [
+        "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", "Dravo_WriteI2C(0x0007, 1, [0x20]) -> ok"]
 
 
 def test_a_whole_register_write_names_its_target_first(gui):
@@ -118,6 +122,7 @@ def test_a_failed_write_is_not_shown_as_written(start_gui):
     assert answer["ok"] is False
     assert answer["values"] == [] and answer["written"] == 0
     assert answer["error"] == "Dravo_WriteI2C failed writing 0x11 to byte register 0x0007 of I2C target 0xa003"
+    assert [e["text"] for e in server.trace("library")][-1] == "Dravo_WriteI2C(0x0007, 1, [0x11]) -> failed"
     assert server.get("/api/state")[1]["values"]["CTRL"] == 0x10
 
 
@@ -193,6 +198,15 @@ def test_the_trace_holds_the_calls_results_and_exchanges(grid):
     assert [e["text"] for e in entries if e["kind"] == "sim"][-2:] == [
         "exchange 1: VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]",
         "exchange 2: VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [44]",
+    ]
+    # Each library call the command made, with its arguments and result, in
+    # order with the exchanges it sent, before the command's own entry.
+    assert [(e["kind"], e["text"]) for e in entries[-5:]] == [
+        ("library", "Dravo_ReadI2C(0x0000, 1) -> ok [0x42]"),
+        ("library", "Dravo_ReadI2C(0x0001, 1) -> ok [0x44]"),
+        ("call", "dump 0x0000 0x0001"),
+        ("sim", "exchange 1: VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]"),
+        ("sim", "exchange 2: VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [44]"),
     ]
     ids = [e["id"] for e in entries]
     assert ids == sorted(ids)
