@@ -4,10 +4,13 @@
 #   exports  the library's exports against the oracle in fuzz/ (fuzz/corpus)
 #   cli      dravo's command line, scripts, sessions and register maps
 #            (fuzz/cli, corpus fuzz/cli/corpus)
+#   gui      dravo gui's request handling: arbitrary requests to its API
+#            (tools/dravo/gui/fuzz, corpus tools/dravo/gui/fuzz/corpus)
 #
-#   bash scripts/fuzz.sh [ci]              replay both corpora, then fuzz the exports for
-#                                          FUZZ_SECONDS (90) and the cli for CLI_FUZZ_SECONDS (60)
-#   bash scripts/fuzz.sh replay            replay both corpora only
+#   bash scripts/fuzz.sh [ci]              replay the corpora, then fuzz the exports for
+#                                          FUZZ_SECONDS (90), the cli for CLI_FUZZ_SECONDS (60)
+#                                          and the gui for GUI_FUZZ_SECONDS (30)
+#   bash scripts/fuzz.sh replay            replay the corpora only
 #   bash scripts/fuzz.sh run SECONDS [JOBS] [TARGET]
 #                                          fuzz TARGET (default exports) with JOBS processes
 #                                          (default 1); new inputs go to build/fuzz/corpus-new
@@ -24,7 +27,7 @@ cd "$(dirname "$0")/.."
 build=build/fuzz
 
 cmake --workflow --preset fuzz >/dev/null
-mkdir -p "$build/corpus-new" "$build/cli-new" "$build/finds"
+mkdir -p "$build/corpus-new" "$build/cli-new" "$build/gui-new" "$build/finds"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -35,7 +38,8 @@ target() {
   case "$1" in
     exports) fuzzer=$build/fuzz/dravo_fuzzer corpus=fuzz/corpus new=$build/corpus-new ;;
     cli) fuzzer=$build/fuzz/cli/dravo_cli_fuzzer corpus=fuzz/cli/corpus new=$build/cli-new ;;
-    *) echo "unknown fuzz target $1 (exports or cli)" >&2; exit 2 ;;
+    gui) fuzzer=$build/tools/dravo/gui/fuzz/dravo_gui_fuzzer corpus=tools/dravo/gui/fuzz/corpus new=$build/gui-new ;;
+    *) echo "unknown fuzz target $1 (exports, cli or gui)" >&2; exit 2 ;;
   esac
 }
 
@@ -58,10 +62,11 @@ fuzz_for() {
 
 case "${1:-ci}" in
   ci)
-    replay exports && replay cli
+    replay exports && replay cli && replay gui
     fuzz_for "${FUZZ_SECONDS:-90}" 1 exports && fuzz_for "${CLI_FUZZ_SECONDS:-60}" 1 cli
+    fuzz_for "${GUI_FUZZ_SECONDS:-30}" 1 gui
     ;;
-  replay) replay exports && replay cli ;;
+  replay) replay exports && replay cli && replay gui ;;
   run) fuzz_for "${2:?seconds}" "${3:-1}" "${4:-exports}" ;;
   merge)
     target "${2:-exports}"
@@ -75,5 +80,5 @@ case "${1:-ci}" in
     mv "$merged" "$corpus"
     echo "fuzz: $(ls "$corpus" | wc -l) inputs in $corpus"
     ;;
-  *) echo "usage: $0 [ci|replay|run SECONDS [JOBS] [exports|cli]|merge [exports|cli]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [ci|replay|run SECONDS [JOBS] [exports|cli|gui]|merge [exports|cli|gui]]" >&2; exit 2 ;;
 esac

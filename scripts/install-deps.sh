@@ -18,6 +18,9 @@ packages=(
   python3 python3-pytest mypy python3-venv python3-setuptools python3-pip python3-build python3-wheel
   # the picture in docs/architecture.md, rendered again by its test
   graphviz
+  # dravo gui: its web server (Boost.Beast, header only), its plot, and the
+  # browser its tests drive (scripts/test.sh gui)
+  libboost1.74-dev libjs-dygraphs chromium chromium-driver python3-selenium
 )
 # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
 # Wine to test them, wine32 for the 32-bit ones. --native leaves them out.

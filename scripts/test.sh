@@ -30,6 +30,8 @@ stage bench 'BENCH_REPETITIONS=1 bash scripts/bench.sh --benchmark_min_time=0.00
 # The Python package: its tests on the simulated board, mypy --strict, and
 # its benchmark run briefly.
 stage python 'bash scripts/test-python.sh'
+# dravo gui: its API and security tests, and its page in headless Chromium.
+stage gui 'bash scripts/test-gui.sh'
 
 run() {
   echo "=== stage $1"

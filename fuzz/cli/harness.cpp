@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "arguments.h"
 #include "interrupt.h"
 #include "options.h"
 #include "sim/protocol.h"
@@ -318,8 +319,20 @@ bool spiReadFailed() {
     return false;
 }
 
+// dravo gui serves until it is stopped: not a command line to run here.
+bool startsGui(const std::vector<std::string>& args) {
+    try {
+        const dravo::GlobalOptions options = dravo::parseGlobalOptions(args);
+        return !options.help && !options.version && !options.command.empty() &&
+               options.command[0] == "gui";
+    } catch (const dravo::UsageError&) {
+        return false;
+    }
+}
+
 void commandLine(const std::string& body, unsigned failing) {
     const std::vector<std::string> args = splitWords(body);
+    if (startsGui(args)) return;
     const Outcome o = runDravo(args, "", failing);
     const bool json = dravo::printsJson(args);
     checkCommon(args, o, json);

@@ -65,6 +65,8 @@ public:
     std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
     // The register map loaded now (empty if none).
     std::shared_ptr<const RegisterMap> map() const { return maps_ ? *maps_ : nullptr; }
+    // The command is a session's line.
+    bool inSession() const { return inSession_; }
 
 private:
     // The words before the first "--" that are options.

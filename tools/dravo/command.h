@@ -50,6 +50,8 @@ CommandSpec verifyImageCommand();
 // The arguments name an image (--image) before any "--".
 bool givesImage(const std::vector<std::string>& args);
 CommandSpec dumpCommand();  // one of i2cCommands
+// The web page of the board (tools/dravo/gui), where the build has it.
+std::vector<CommandSpec> guiCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

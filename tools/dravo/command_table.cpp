@@ -98,6 +98,9 @@ const std::vector<CommandSpec>& commandTable() {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }
+#ifdef DRAVO_GUI
+        for (const CommandSpec& command : guiCommands()) all.push_back(command);
+#endif
         return all;
     }();
     return table;

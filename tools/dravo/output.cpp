@@ -48,6 +48,10 @@ bool writeAll(const std::string& text) {
 
 void Output::write(const std::string& text) {
     if (writeFailed_) return;
+    if (sink_) {
+        sink_(text);
+        return;
+    }
     errno = 0;
     if (writeAll(text)) return;
     // A closed pipe ends the process by its signal where there is one, and

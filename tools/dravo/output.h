@@ -3,6 +3,7 @@
 // with --json as an object on stdout instead. Stdout carries results only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,9 @@ struct Origin {
 class Output {
 public:
     explicit Output(bool json) : json_(json) {}
+    // Results go to sink instead of stdout (a host that serves them on).
+    using Sink = std::function<void(const std::string&)>;
+    Output(bool json, Sink sink) : json_(json), sink_(std::move(sink)) {}
     bool json() const { return json_; }
 
     void setOrigin(Origin origin) { origin_ = std::move(origin); }
@@ -90,6 +94,7 @@ private:
     void writeFailure(const Failure& failure);
 
     bool json_;
+    Sink sink_;
     Origin origin_;
     bool writeFailed_ = false;
     bool readerGone_ = false;

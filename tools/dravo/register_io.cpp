@@ -5,8 +5,14 @@
 
 namespace dravo {
 
-std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg,
-                                          bool wide) {
+namespace {
+
+std::function<void(const RegisterCall&)>& observer() {
+    static std::function<void(const RegisterCall&)> told;
+    return told;
+}
+
+std::optional<std::uint16_t> readOnce(breldravo::Connection& board, std::uint16_t reg, bool wide) {
     if (wide) {
         std::uint16_t word = 0;
         if (!board.readI2CWords(reg, breldravo::span<std::uint16_t>(&word, 1))) return std::nullopt;
@@ -17,19 +23,41 @@ std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uin
     return byte;
 }
 
-bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide,
-                   std::uint16_t value) {
+bool writeOnce(breldravo::Connection& board, std::uint16_t reg, bool wide, std::uint16_t value) {
     if (wide) return board.writeI2CWords(reg, breldravo::span<const std::uint16_t>(&value, 1));
     const auto byte = static_cast<std::uint8_t>(value);
     return board.writeI2C(reg, breldravo::span<const std::uint8_t>(&byte, 1));
 }
 
+}  // namespace
+
+void observeRegisterCalls(std::function<void(const RegisterCall&)> told) {
+    observer() = std::move(told);
+}
+
+std::optional<std::uint16_t> readRegister(breldravo::Connection& board, std::uint16_t reg,
+                                          bool wide) {
+    const std::optional<std::uint16_t> value = readOnce(board, reg, wide);
+    if (observer()) observer()({false, wide, reg, value.value_or(0), value.has_value()});
+    return value;
+}
+
+bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide,
+                   std::uint16_t value) {
+    const bool ok = writeOnce(board, reg, wide, value);
+    if (observer()) observer()({true, wide, reg, value, ok});
+    return ok;
+}
+
 bool writeFirstByte(breldravo::Connection& board, std::uint8_t hw, std::uint8_t device,
                     std::uint16_t reg, std::uint8_t value) {
     const breldravo::span<const std::uint8_t> byte(&value, 1);
-    if (hw == BRELDRAVO_DEFAULT_HW_ADDRESS) return board.target(device).writeI2C(reg, byte);
-    return board.writeI2CWords(reg, breldravo::span<const std::uint16_t>()) &&
-           board.writeI2C(reg, byte);
+    const bool ok = hw == BRELDRAVO_DEFAULT_HW_ADDRESS
+                        ? board.target(device).writeI2C(reg, byte)
+                        : board.writeI2CWords(reg, breldravo::span<const std::uint16_t>()) &&
+                              board.writeI2C(reg, byte);
+    if (observer()) observer()({true, false, reg, value, ok});
+    return ok;
 }
 
 RegisterRun readRegisters(breldravo::Connection& board, std::uint16_t first, std::size_t count,

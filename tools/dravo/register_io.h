@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ bool writeRegister(breldravo::Connection& board, std::uint16_t reg, bool wide, s
 // for another hardware address. False if either failed: nothing written.
 bool writeFirstByte(breldravo::Connection& board, std::uint8_t hw, std::uint8_t device,
                     std::uint16_t reg, std::uint8_t value);
+
+// One call of readRegister or writeRegister and its result, for a host
+// that shows every library call (dravo gui's trace).
+struct RegisterCall {
+    bool write;
+    bool wide;
+    std::uint16_t reg;
+    std::uint16_t value;  // written, or read when ok
+    bool ok;
+};
+// Told of each such call from now on; an empty function stops it.
+void observeRegisterCalls(std::function<void(const RegisterCall&)> observer);
 
 // "0x0010, 0x0012 to 0x0014": the registers, runs of neighbours joined.
 std::string registerRanges(const std::vector<std::uint16_t>& registers);

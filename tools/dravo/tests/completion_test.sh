@@ -52,6 +52,7 @@ check "--force|" dravo get --f
 check "--echo|" dravo run --e
 check "i2cdetect|i2cdump|i2cget|i2cset|" dravo i2c
 check "--help|-a|-f|-m|-r|-y|" dravo i2cset -
+check "--help|--listen|--map|--no-browser|--port|" dravo gui -
 # Files for run, map and --map; folders for install.
 check "bench notes.txt|kit|regs.map|steps.dravo|" dravo run ""
 check "steps.dravo|" dravo -q run -k st

@@ -1,0 +1,207 @@
+#include "api.h"
+
+#include "assets.h"
+
+namespace dravo::gui {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+// A request that cannot be carried out as written: 400 with the message.
+struct BadRequest {
+    std::string message;
+};
+
+void commonHeaders(Response& response) {
+    response.set(http::field::server, "dravo gui");
+    response.set(http::field::cache_control, "no-store");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set("X-Frame-Options", "DENY");
+    response.set("Referrer-Policy", "no-referrer");
+    response.set("Content-Security-Policy",
+                 "default-src 'self'; connect-src 'self'; img-src 'self' data:; "
+                 "style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
+}
+
+std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+
+Json parseBody(const Request& request) {
+    if (request.body().empty()) return Json::object();
+    Json body = Json::parse(request.body(), nullptr, false);
+    if (body.is_discarded()) throw BadRequest{"the request body is not JSON"};
+    if (!body.is_object()) throw BadRequest{"the request body must be a JSON object"};
+    return body;
+}
+
+// A number member of the body, as dravo takes it ("0x1f").
+std::optional<std::string> number(const Json& body, const char* key, bool required) {
+    if (!body.contains(key)) {
+        if (required) throw BadRequest{std::string("missing \"") + key + "\""};
+        return std::nullopt;
+    }
+    const Json& value = body[key];
+    if (!value.is_number_integer() && !value.is_number_unsigned())
+        throw BadRequest{std::string("\"") + key + "\" must be a whole number"};
+    if (value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
+        throw BadRequest{std::string("\"") + key + "\" is out of range"};
+    return hex(value.get<unsigned long long>(), 1);
+}
+
+// A register or field name of the map: nothing else gets into a command.
+std::string mapName(const BoardService& board, const Json& body) {
+    if (!body.contains("name") || !body["name"].is_string())
+        throw BadRequest{"missing \"name\" (a register or field of the map)"};
+    const std::string name = body["name"].get<std::string>();
+    if (!board.map()) throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
+    if (board.map()->find(name).reg == nullptr)
+        throw BadRequest{"no register " + name + " in the map " + board.map()->source()};
+    return name;
+}
+
+}  // namespace
+
+Response jsonResponse(const Request& request, http::status status, const Json& body) {
+    Response response(status, request.version());
+    commonHeaders(response);
+    response.set(http::field::content_type, "application/json");
+    response.keep_alive(request.keep_alive());
+    response.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    response.prepare_payload();
+    return response;
+}
+
+Response errorResponse(const Request& request, http::status status, const std::string& message) {
+    return jsonResponse(request, status, {{"ok", false}, {"error", message}});
+}
+
+Response Api::handle(const Request& request) {
+    if (const std::optional<Refusal> refusal = guard_.check(request))
+        return errorResponse(request, refusal->status, refusal->message);
+    if (guard_.isTokenExchange(request)) {
+        // The token goes into the cookie and out of the address bar.
+        Response response(http::status::see_other, request.version());
+        commonHeaders(response);
+        response.set(http::field::set_cookie, guard_.setCookie());
+        response.set(http::field::location, "/");
+        response.keep_alive(request.keep_alive());
+        response.prepare_payload();
+        return response;
+    }
+    const std::string path = pathOf(std::string(request.target()));
+    try {
+        return route(request, path);
+    } catch (const BadRequest& bad) {
+        return errorResponse(request, http::status::bad_request, bad.message);
+    }
+}
+
+Response Api::route(const Request& request, const std::string& path) {
+    const bool post = request.method() == http::verb::post;
+    if (!post) {
+        if (path == "/api/state") {
+            Json state = board_.state();
+            return jsonResponse(request, http::status::ok,
+                                {{"ok", true},
+                                 {"state", state},
+                                 {"map", board_.mapJson()},
+                                 {"values", board_.mapValues()}});
+        }
+        if (path == "/api/trace") {
+            const std::string target(request.target());
+            std::uint64_t after = 0;
+            const std::size_t at = target.find("after=");
+            if (at != std::string::npos) {
+                try {
+                    after = std::stoull(target.substr(at + 6));
+                } catch (const std::exception&) {
+                    throw BadRequest{"after must be a trace entry number"};
+                }
+            }
+            board_.trace().readNewFileLines();
+            return jsonResponse(request, http::status::ok,
+                                {{"ok", true}, {"entries", board_.trace().since(after, 2000)}});
+        }
+        const Asset* asset = findAsset(path == "/" ? "/index.html" : path);
+        if (asset == nullptr || path.rfind("/api/", 0) == 0)
+            return errorResponse(request, http::status::not_found, "no such page: " + path);
+        Response response(http::status::ok, request.version());
+        commonHeaders(response);
+        response.set(http::field::content_type,
+                     std::string(asset->contentType) + "; charset=utf-8");
+        response.keep_alive(request.keep_alive());
+        response.body() = std::string(asset->body);
+        response.prepare_payload();
+        return response;
+    }
+
+    const Json body = parseBody(request);
+    if (path == "/api/open") return command(request, path, {"open"}, body);
+    if (path == "/api/close") return command(request, path, {"close"}, body);
+    if (path == "/api/address") {
+        std::vector<std::string> words = {"address", *number(body, "device", true)};
+        if (auto hw = number(body, "hw", false)) words.push_back(*hw);
+        return command(request, path, words, body);
+    }
+    if (path == "/api/detect") {
+        std::vector<std::string> words = {"detect"};
+        const auto first = number(body, "first", false);
+        const auto last = number(body, "last", false);
+        if (last && !first) throw BadRequest{"\"last\" needs \"first\""};
+        if (first) words.push_back(*first);
+        if (last) words.push_back(*last);
+        return command(request, path, words, body);
+    }
+    if (path == "/api/read") {
+        const unsigned first = std::stoul(*number(body, "first", true), nullptr, 16);
+        const unsigned count =
+            body.contains("count") ? std::stoul(*number(body, "count", true), nullptr, 16) : 1;
+        const unsigned width =
+            body.contains("width") ? std::stoul(*number(body, "width", true), nullptr, 16) : 8;
+        if (width != 8 && width != 16) throw BadRequest{"\"width\" must be 8 or 16"};
+        if (count < 1 || count > kMaxReadCount)
+            throw BadRequest{"\"count\" must be 1 to " + std::to_string(kMaxReadCount)};
+        if (first > 0xFFFF || first + count - 1 > 0xFFFF)
+            throw BadRequest{"the registers must lie within 0 to 0xffff"};
+        std::vector<std::string> words = {"dump"};
+        if (width == 16) words.push_back("-w");
+        words.push_back(hex(first, 4));
+        words.push_back(hex(first + count - 1, 4));
+        return command(request, path, words, body);
+    }
+    if (path == "/api/map/read") {
+        if (!body.contains("name")) {
+            if (!board_.map())
+                throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
+            return command(request, path, {"dump", "--map"}, body);
+        }
+        return command(request, path, {"get", mapName(board_, body)}, body);
+    }
+    if (path == "/api/map/write") {
+        const std::string name = mapName(board_, body);
+        return command(request, path, {"set", name, *number(body, "value", true)}, body);
+    }
+    if (path == "/api/quit") {
+        board_.shutdown();
+        board_.message("the page stopped the server");
+        Response response = jsonResponse(request, http::status::ok, {{"ok", true}});
+        response.keep_alive(false);
+        if (onQuit) onQuit();
+        return response;
+    }
+    return errorResponse(request, http::status::not_found, "no such request: POST " + path);
+}
+
+Response Api::command(const Request& request, const std::string& path,
+                      const std::vector<std::string>& words, const Json& body) {
+    const CommandResult result = board_.run(words);
+    Json answer = result.object;
+    if (!result.implicitOpen.is_null()) answer["opened"] = result.implicitOpen;
+    if (onResult)
+        onResult({{"event", "result"}, {"path", path}, {"request", body}, {"response", answer}});
+    return jsonResponse(
+        request, result.exitCode == kUsageError ? http::status::bad_request : http::status::ok,
+        answer);
+}
+
+}  // namespace dravo::gui

@@ -1,0 +1,59 @@
+// The board behind the page: one dravo context (connection, addresses,
+// register map) on which the server runs dravo's own commands, one at a
+// time, so the page reads and writes exactly as the command line does and
+// gets dravo's messages. Each run is recorded in the trace.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "context.h"
+#include "trace_log.h"
+
+namespace dravo::gui {
+
+// The outcome of one command: dravo's JSON object for it (with "ok",
+// "exit", "error" and "hint" on failure), and what an implicit open printed.
+struct CommandResult {
+    Json object;
+    Json implicitOpen;  // null unless the command opened the board first
+    ExitCode exitCode = kSuccess;
+};
+
+class BoardService {
+public:
+    explicit BoardService(MapSlot map);
+    ~BoardService();
+    BoardService(const BoardService&) = delete;
+    BoardService& operator=(const BoardService&) = delete;
+
+    // Runs the command given as its words ("set", "CTRL.EN", "0x1"), as a
+    // session line of dravo runs it.
+    CommandResult run(const std::vector<std::string>& words);
+
+    // Connection state, addresses and the map, for the Board view.
+    Json state() const;
+    const MapSlot& map() const { return ctx_.registerMap; }
+    // The map's registers and fields as the page draws them.
+    Json mapJson() const;
+    // The last value read or written of each register of the map (null
+    // where none is known).
+    Json mapValues() const { return mapValues_; }
+
+    TraceLog& trace() { return trace_; }
+    void message(const std::string& text, bool ok = true) { trace_.add("message", text, ok); }
+    // Closes the board at the end.
+    void shutdown();
+
+private:
+    void remember(const std::vector<std::string>& words, const CommandResult& result);
+
+    std::vector<std::string> written_;
+    Output out_;
+    Context ctx_;
+    TraceLog trace_;
+    Json lastOpen_ = nullptr;
+    Json mapValues_ = Json::object();
+};
+
+}  // namespace dravo::gui

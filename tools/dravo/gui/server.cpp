@@ -1,0 +1,324 @@
+#include "server.h"
+
+#include <csignal>
+#include <set>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace dravo::gui {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// A connection that sends nothing for this long is dropped.
+constexpr std::chrono::seconds kIdleTimeout(30);
+
+class Connections;
+
+class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
+public:
+    WebSocketSession(tcp::socket socket, Connections& connections);
+    ~WebSocketSession();
+    void start(Request request);
+    void send(std::shared_ptr<const std::string> text);
+    void close();
+
+private:
+    void read();
+    void writeNext();
+
+    websocket::stream<beast::tcp_stream> stream_;
+    Connections& connections_;
+    beast::flat_buffer buffer_;
+    std::vector<std::shared_ptr<const std::string>> queue_;
+    bool open_ = false;
+};
+
+// The live connections: their count for the limit, the WebSockets to tell.
+class Connections {
+public:
+    std::size_t count = 0;
+    std::set<WebSocketSession*> sockets;
+
+    void broadcast(const Json& event) {
+        auto text = std::make_shared<const std::string>(
+            event.dump(-1, ' ', false, Json::error_handler_t::replace));
+        for (WebSocketSession* socket : sockets) socket->send(text);
+    }
+};
+
+WebSocketSession::WebSocketSession(tcp::socket socket, Connections& connections)
+    : stream_(std::move(socket)), connections_(connections) {
+    ++connections_.count;
+}
+
+WebSocketSession::~WebSocketSession() {
+    connections_.sockets.erase(this);
+    --connections_.count;
+}
+
+void WebSocketSession::start(Request request) {
+    stream_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    stream_.read_message_max(64 * 1024);
+    auto self = shared_from_this();
+    auto held = std::make_shared<Request>(std::move(request));
+    stream_.async_accept(*held, [self, held](beast::error_code error) {
+        if (error) return;
+        self->open_ = true;
+        self->connections_.sockets.insert(self.get());
+        self->read();
+    });
+}
+
+void WebSocketSession::read() {
+    // The page sends nothing that matters; reading notices a close.
+    stream_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+        if (error) {
+            self->connections_.sockets.erase(self.get());
+            return;
+        }
+        self->buffer_.consume(self->buffer_.size());
+        self->read();
+    });
+}
+
+void WebSocketSession::send(std::shared_ptr<const std::string> text) {
+    // A tab that stopped reading is dropped rather than queued without end.
+    if (queue_.size() > 256) {
+        close();
+        return;
+    }
+    queue_.push_back(std::move(text));
+    if (queue_.size() == 1) writeNext();
+}
+
+void WebSocketSession::writeNext() {
+    stream_.text(true);
+    stream_.async_write(asio::buffer(*queue_.front()),
+                        [self = shared_from_this()](beast::error_code error, std::size_t) {
+                            if (error) {
+                                self->queue_.clear();
+                                return;
+                            }
+                            self->queue_.erase(self->queue_.begin());
+                            if (!self->queue_.empty()) self->writeNext();
+                        });
+}
+
+void WebSocketSession::close() {
+    connections_.sockets.erase(this);
+    if (!open_) return;
+    open_ = false;
+    stream_.async_close(websocket::close_code::going_away,
+                        [self = shared_from_this()](beast::error_code) {});
+}
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket socket, Api& api, Connections& connections)
+        : stream_(std::move(socket)), api_(api), connections_(connections) {
+        ++connections_.count;
+    }
+    ~HttpSession() { --connections_.count; }
+
+    void read() {
+        parser_.emplace();
+        parser_->body_limit(kMaxBodyBytes);
+        parser_->header_limit(64 * 1024);
+        stream_.expires_after(kIdleTimeout);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             self->onRead(error);
+                         });
+    }
+
+private:
+    void onRead(beast::error_code error) {
+        if (error == http::error::end_of_stream || error == beast::error::timeout ||
+            error == asio::error::connection_reset || error == asio::error::operation_aborted)
+            return close();
+        if (error) {
+            // A request that cannot be parsed: a JSON error, then the end.
+            Request bare;
+            bare.version(11);
+            const bool tooLarge = error == http::error::body_limit;
+            Response response = errorResponse(
+                bare, tooLarge ? http::status::payload_too_large : http::status::bad_request,
+                tooLarge ? "the request body is larger than 1 MiB"
+                         : "malformed request: " + error.message());
+            response.keep_alive(false);
+            return send(std::move(response));
+        }
+        Request request = parser_->release();
+        if (websocket::is_upgrade(request) && request.target() == "/api/events") {
+            if (const std::optional<Refusal> refusal = api_.guard().check(request)) {
+                Response response = errorResponse(request, refusal->status, refusal->message);
+                response.keep_alive(false);
+                return send(std::move(response));
+            }
+            stream_.expires_never();
+            std::make_shared<WebSocketSession>(stream_.release_socket(), connections_)
+                ->start(std::move(request));
+            return;
+        }
+        send(api_.handle(request));
+    }
+
+    void send(Response response) {
+        auto held = std::make_shared<Response>(std::move(response));
+        http::async_write(stream_, *held,
+                          [self = shared_from_this(), held](beast::error_code error, std::size_t) {
+                              if (error || !held->keep_alive()) return self->close();
+                              self->read();
+                          });
+    }
+
+    // The answer is sent; what the client still sends (the rest of a body
+    // refused as too large) is read and dropped for a moment, so that the
+    // client reads the answer instead of a reset connection.
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(std::chrono::seconds(2));
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(asio::buffer(drained_),
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    if (!error) self->drain();
+                                });
+    }
+
+    beast::tcp_stream stream_;
+    Api& api_;
+    Connections& connections_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    char drained_[4096];
+};
+
+}  // namespace
+
+struct Server::Impl {
+    Impl(BoardService& board, const std::string& address, unsigned short port)
+        : board(board), address(address), requestedPort(port), acceptor(io), signals(io) {}
+
+    void accept() {
+        acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+            if (!acceptor.is_open()) return;
+            if (!error) {
+                if (connections.count >= kMaxConnections) {
+                    refuseBusy(std::move(socket));
+                } else {
+                    std::make_shared<HttpSession>(std::move(socket), *api, connections)->read();
+                }
+            }
+            accept();
+        });
+    }
+
+    // Over the limit: a short JSON answer and the end of the connection.
+    static void refuseBusy(tcp::socket socket) {
+        Request bare;
+        bare.version(11);
+        Response response =
+            errorResponse(bare, http::status::service_unavailable,
+                          "too many connections (at most " + std::to_string(kMaxConnections) + ")");
+        response.keep_alive(false);
+        beast::error_code ignored;
+        socket.non_blocking(false, ignored);
+        http::write(socket, response, ignored);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
+
+    void stop() {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        signals.cancel(ignored);
+        connections.broadcast({{"event", "stopped"}});
+        io.stop();
+    }
+
+    // Before io: the sessions its pending handlers hold leave these lists
+    // when the io_context destroys them.
+    Connections connections;
+    BoardService& board;
+    std::string address;
+    unsigned short requestedPort;
+    asio::io_context io{1};
+    tcp::acceptor acceptor;
+    asio::signal_set signals;
+    asio::steady_timer quitTimer{io};
+    std::unique_ptr<RequestGuard> guard;
+    std::unique_ptr<Api> api;
+};
+
+Server::Server(BoardService& board, const std::string& address, unsigned short port)
+    : impl_(std::make_unique<Impl>(board, address, port)) {}
+
+Server::~Server() = default;
+
+std::string Server::listen() {
+    beast::error_code error;
+    const asio::ip::address ip = asio::ip::make_address(impl_->address, error);
+    if (error) return error.message();
+    const tcp::endpoint endpoint(ip, impl_->requestedPort);
+    tcp::acceptor& acceptor = impl_->acceptor;
+    // Another server on the port is refused, not shared: no reuse option.
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        return error.message();
+    }
+    const std::string host = ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string();
+    // From now on Ctrl-C and SIGTERM stop the server, also before run():
+    // the address is printed before it runs.
+    impl_->signals.add(SIGINT);
+    impl_->signals.add(SIGTERM);
+    impl_->guard = std::make_unique<RequestGuard>(host, port(), randomToken());
+    impl_->api = std::make_unique<Api>(impl_->board, *impl_->guard);
+    Impl* impl = impl_.get();
+    impl_->api->onResult = [impl](const Json& event) { impl->connections.broadcast(event); };
+    // The answer to the quit request is written before the server stops.
+    impl_->api->onQuit = [impl] {
+        impl->quitTimer.expires_after(std::chrono::milliseconds(200));
+        impl->quitTimer.async_wait([impl](beast::error_code) { impl->stop(); });
+    };
+    return "";
+}
+
+unsigned short Server::port() const { return impl_->acceptor.local_endpoint().port(); }
+
+const RequestGuard& Server::guard() const { return *impl_->guard; }
+
+bool Server::loopback() const { return impl_->acceptor.local_endpoint().address().is_loopback(); }
+
+bool Server::oneAddress(const std::string& address) {
+    beast::error_code error;
+    const asio::ip::address ip = asio::ip::make_address(address, error);
+    return !error && !ip.is_unspecified() && !ip.is_multicast();
+}
+
+void Server::run() {
+    Impl* impl = impl_.get();
+    impl->signals.async_wait([impl](beast::error_code error, int) {
+        if (!error) impl->stop();
+    });
+    impl->accept();
+    impl->io.run();
+}
+
+void Server::stop() { impl_->stop(); }
+
+}  // namespace dravo::gui

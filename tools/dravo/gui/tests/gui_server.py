@@ -1,0 +1,119 @@
+"""Starts `dravo gui --no-browser` on the simulated board for a test and
+talks to it as a browser would: the token exchanged for the cookie, the
+Host and Origin headers of the page, and raw requests for the rules."""
+
+import http.client
+import json
+import os
+import re
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+from typing import Any, Dict, List, Optional, Tuple
+
+DRAVO = os.environ.get("DRAVO", "dravo")
+EXAMPLE_MAP = os.environ.get("DRAVO_EXAMPLE_MAP", "")
+EXAMPLE_IMAGE = os.environ.get("DRAVO_EXAMPLE_IMAGE", "")
+
+
+class GuiServer:
+    """One dravo gui process; stop() ends it with SIGTERM."""
+
+    def __init__(self, args: List[str], env: Optional[Dict[str, str]] = None):
+        self.scratch = tempfile.TemporaryDirectory(prefix="dravo-gui-test-")
+        self.trace_path = os.path.join(self.scratch.name, "trace.txt")
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("BRELDRAVO_SIM_")}
+        environment["BRELDRAVO_SIM_TRACE"] = self.trace_path
+        environment.update(env or {})
+        # A setting given as None is left unset.
+        environment = {k: v for k, v in environment.items() if v is not None}
+        self.process = subprocess.Popen(
+            [DRAVO, "gui", "--no-browser", *args],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
+        self.first_line = self.process.stdout.readline() if self.process.stdout else ""
+        match = re.search(r"(http://([0-9.]+|\[[0-9a-f:]+\]):(\d+)/\?token=([0-9a-f]+))",
+                          self.first_line)
+        if not match:
+            self.process.kill()
+            out, err = self.process.communicate()
+            raise RuntimeError("dravo gui printed no address: %r %r %r" % (self.first_line, out, err))
+        self.address = match.group(1)
+        self.ip = match.group(2).strip("[]")
+        self.port = int(match.group(3))
+        self.token = match.group(4)
+        self.host = "%s:%d" % (match.group(2), self.port)
+        self.origin = "http://" + self.host
+        self.cookie = "dravo_gui_%d=%s" % (self.port, self.token)
+
+    def stop(self, sig: int = signal.SIGTERM) -> Tuple[int, str, str]:
+        if self.process.poll() is None:
+            self.process.send_signal(sig)
+        out, err = self.process.communicate(timeout=20)
+        self.scratch.cleanup()
+        return self.process.returncode, out, err
+
+    # --- requests as the page sends them ---
+    def request(self, method: str, path: str, body: Any = None,
+                headers: Optional[Dict[str, str]] = None) -> Tuple[int, Dict[str, str], bytes]:
+        connection = http.client.HTTPConnection(self.ip, self.port, timeout=30)
+        sent = {"Host": self.host, "Cookie": self.cookie}
+        if method != "GET":
+            sent["Origin"] = self.origin
+        if headers is not None:
+            sent.update(headers)
+        sent = {k: v for k, v in sent.items() if v is not None}
+        data = body if isinstance(body, (bytes, str)) or body is None else json.dumps(body)
+        connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        for key, value in sent.items():
+            connection.putheader(key, value)
+        if data is not None:
+            connection.putheader("Content-Length", str(len(data)))
+        connection.endheaders(data.encode() if isinstance(data, str) else data)
+        response = connection.getresponse()
+        payload = response.read()
+        result = (response.status, {k.lower(): v for k, v in response.getheaders()}, payload)
+        connection.close()
+        return result
+
+    def get(self, path: str, **kwargs: Any) -> Tuple[int, Any]:
+        status, _, payload = self.request("GET", path, **kwargs)
+        return status, json.loads(payload)
+
+    def post(self, path: str, body: Any = None, **kwargs: Any) -> Tuple[int, Any]:
+        status, _, payload = self.request("POST", path, body if body is not None else {}, **kwargs)
+        return status, json.loads(payload)
+
+    def trace(self, kind: Optional[str] = None) -> List[Dict[str, Any]]:
+        _, answer = self.get("/api/trace?after=0")
+        return [e for e in answer["entries"] if kind is None or e["kind"] == kind]
+
+    def exchanges(self) -> List[str]:
+        """The simulator's exchange lines so far, without "exchange N: "."""
+        return [re.sub(r"^exchange \d+: ", "", e["text"]) for e in self.trace("sim")
+                if e["text"].startswith("exchange ")]
+
+    def raw(self, data: bytes, read_timeout: float = 10) -> bytes:
+        """Sends bytes as they are; what came back until the server closed."""
+        with socket.create_connection((self.ip, self.port), timeout=read_timeout) as sock:
+            sock.sendall(data)
+            chunks = []
+            try:
+                while True:
+                    chunk = sock.recv(65536)
+                    if not chunk:
+                        break
+                    chunks.append(chunk)
+            except (socket.timeout, ConnectionResetError):
+                pass
+        return b"".join(chunks)
+
+
+def wait_for(condition: Any, timeout: float = 10) -> bool:
+    end = time.time() + timeout
+    while time.time() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False

@@ -1,0 +1,329 @@
+"""Every endpoint of the API on the simulated board: the values, failed
+exchanges, an absent board, bad requests, several clients at once."""
+
+import json
+import os
+import re
+import socket
+import threading
+
+import pytest
+
+from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP
+
+IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
+
+
+@pytest.fixture
+def grid(start_gui):
+    """The demo board without a map: the first request's exchange is 1."""
+    return start_gui([], IMAGE)
+
+
+def test_state_shows_the_open_board_addresses_and_the_maps_values(gui):
+    status, answer = gui.get("/api/state")
+    assert status == 200
+    state = answer["state"]
+    assert state["open"] is True
+    assert "breldravo-simulator" in state["device"]
+    assert "DeviceName = (" in state["library_output"]
+    assert (state["hw_address"], state["device_address"], state["address_word"]) == (0xA0, 3, 0xA003)
+    assert state["map"] == EXAMPLE_MAP
+    names = [reg["name"] for reg in answer["map"]]
+    assert names[:3] == ["CHIP_ID", "REVISION", "STATUS"]
+    ctrl = next(reg for reg in answer["map"] if reg["name"] == "CTRL")
+    assert ctrl["fields"][2] == {"name": "MODE", "high": 5, "low": 4, "bits": "bits 5:4"}
+    # Every readable register was read once at start; COMMAND is write-only.
+    assert answer["values"] == {"CHIP_ID": 0x42, "REVISION": 0x44, "STATUS": 0x01, "IRQ_MASK": 0x7F,
+                                "GAIN": 0x80, "CTRL": 0x10, "SERIAL": 0x1234, "CONFIG": 0x0001}
+
+
+@pytest.mark.parametrize("request_body,values", [
+    ({"first": 0, "count": 4}, [0x42, 0x44, 0x01, 0x00]),
+    ({"first": 0x10, "count": 5, "width": 8}, [0x44, 0x72, 0x61, 0x76, 0x6F]),
+    ({"first": 0, "count": 3, "width": 16}, [0x1234, 0xBEEF, 0x0001]),
+    ({"first": 0xFFFF}, [0]),
+])
+def test_read_a_range(grid, request_body, values):
+    status, answer = grid.post("/api/read", request_body)
+    assert status == 200
+    assert answer["ok"] is True
+    assert answer["values"] == values
+
+
+def test_a_failed_exchange_marks_its_cell_and_the_rest_is_read(start_gui):
+    server = start_gui([], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "2"})
+    status, answer = server.post("/api/read", {"first": 0, "count": 4})
+    assert status == 200
+    assert answer["ok"] is False
+    assert answer["values"] == [0x42, None, 0x01, 0x00]
+    assert answer["failed"] == [1]
+    assert answer["error"] == ("Dravo_ReadI2C failed reading 1 of 4 byte registers of I2C target "
+                               "0xa003: 0x0001")
+    messages = [e["text"] for e in server.trace("message")]
+    assert messages[-1].startswith(answer["error"] + " (hint: check that an I2C target answers")
+
+
+def test_a_word_read_failure_names_the_word_call(start_gui):
+    server = start_gui([], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "4"})
+    _, answer = server.post("/api/read", {"first": 0, "count": 2, "width": 16})
+    assert answer["values"] == [0x1234, None]
+    assert [e["text"] for e in server.trace("library")] == [
+        "Dravo_ReadI2CWord(0x0000, 1) -> ok [0x1234]", "Dravo_ReadI2CWord(0x0001, 1) -> failed"]
+    assert answer["error"].startswith("Dravo_ReadI2CWord failed reading 1 of 2 word registers")
+
+
+def test_an_absent_board(start_gui):
+    server = start_gui(["--map", EXAMPLE_MAP], {"BRELDRAVO_SIM_BOARD": "absent"})
+    _, answer = server.get("/api/state")
+    assert answer["state"]["open"] is False
+    assert answer["values"] == {}
+    status, answer = server.post("/api/read", {"first": 0, "count": 2})
+    assert status == 200 and answer["ok"] is False
+    assert answer["error"].startswith("no board opened (Dravo_OpenUsbDevice failed)")
+    assert "values" not in answer
+    status, answer = server.post("/api/map/write", {"name": "CTRL.ENABLE", "value": 1})
+    assert answer["ok"] is False and "values" not in answer
+    assert server.exchanges() == []
+
+
+def test_a_field_write_is_the_read_modify_write_of_set(gui):
+    before = len(gui.exchanges())
+    status, answer = gui.post("/api/map/write", {"name": "CTRL.MODE", "value": 2})
+    assert status == 200
+    assert answer["ok"] is True
+    assert (answer["register"], answer["mask"], answer["values"]) == (7, 0x30, [0x20])
+    assert [re.sub(r" read-back.*", "", line) for line in gui.exchanges()[before:]] == [
+        "VR_I2C_READ_BYTE value=0xa003 index=0x0007",
+        "VR_I2C_WRITE_BYTE value=0xa020 index=0x0007",
+    ]
+    assert gui.get("/api/state")[1]["values"]["CTRL"] == 0x20
+    assert gui.trace("call")[-1]["text"] == "set CTRL.MODE 0x2"
+    assert [e["text"] for e in gui.trace("library")][-2:] == [
+        "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", "Dravo_WriteI2C(0x0007, 1, [0x20]) -> ok"]
+
+
+def test_a_whole_register_write_names_its_target_first(gui):
+    before = len(gui.exchanges())
+    _, answer = gui.post("/api/map/write", {"name": "GAIN", "value": 0x33})
+    assert answer["ok"] is True and answer["values"] == [0x33]
+    assert [re.sub(r" read-back.*", "", line) for line in gui.exchanges()[before:]] == [
+        "VR_I2C_WORD_SETUP value=0xa003 index=0x0000",
+        "VR_I2C_WRITE_BYTE value=0xa033 index=0x0005",
+    ]
+    _, answer = gui.post("/api/map/write", {"name": "CONFIG.ALERT", "value": 1})
+    assert answer["ok"] is True and answer["values"] == [0x8001]
+
+
+def test_a_failed_write_is_not_shown_as_written(start_gui):
+    # The start reads the map's registers in 10 exchanges; 11 reads CTRL.
+    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "12"})
+    _, answer = server.post("/api/map/write", {"name": "CTRL.ENABLE", "value": 1})
+    assert answer["ok"] is False
+    assert answer["values"] == [] and answer["written"] == 0
+    assert answer["error"] == "Dravo_WriteI2C failed writing 0x11 to byte register 0x0007 of I2C target 0xa003"
+    assert [e["text"] for e in server.trace("library")][-1] == "Dravo_WriteI2C(0x0007, 1, [0x11]) -> failed"
+    assert server.get("/api/state")[1]["values"]["CTRL"] == 0x10
+
+
+def test_a_failed_field_read_changes_no_value(start_gui):
+    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "11"})
+    _, answer = server.post("/api/map/read", {"name": "REVISION.MAJOR"})
+    assert answer["ok"] is False
+    assert "value" not in answer
+    assert answer["error"] == ("Dravo_ReadI2C failed reading byte register 0x0001 (REVISION) of "
+                               "I2C target 0xa003")
+    _, answer = server.post("/api/map/read", {"name": "REVISION.MAJOR"})
+    assert (answer["ok"], answer["value"], answer["register_value"]) == (True, 4, 0x44)
+
+
+def test_map_reads(gui):
+    _, answer = gui.post("/api/map/read", {"name": "SERIAL"})
+    assert (answer["ok"], answer["values"], answer["width"]) == (True, [0x1234], 16)
+    _, answer = gui.post("/api/map/read", {})
+    assert answer["ok"] is True
+    values = {reg["name"]: reg["value"] for reg in answer["registers"]}
+    assert values["CHIP_ID"] == 0x42 and values["COMMAND"] is None
+    assert next(r for r in answer["registers"] if r["name"] == "CTRL")["fields"] == {
+        "ENABLE": 0, "RESET": 0, "MODE": 1, "RANGE": 0}
+
+
+@pytest.mark.parametrize("path,body,message", [
+    ("/api/map/write", {"name": "CHIP_ID", "value": 1},
+     "register CHIP_ID is read-only in the map: it cannot be set"),
+    ("/api/map/write", {"name": "STATUS.READY", "value": 1},
+     "register STATUS is read-only in the map: it cannot be set"),
+    ("/api/map/read", {"name": "COMMAND"},
+     "register COMMAND is write-only in the map: it cannot be read"),
+    ("/api/map/write", {"name": "CTRL.MODE", "value": 4},
+     "VALUE out of range: 0x4 (must be 0 to 0x3 for CTRL.MODE, bits 5:4)"),
+    ("/api/map/write", {"name": "GAIN", "value": 0x100}, "VALUE out of range: 0x100 (must be 0 to 0xff)"),
+])
+def test_the_maps_rules_refuse_before_anything_is_sent(gui, path, body, message):
+    before = len(gui.exchanges())
+    status, answer = gui.post(path, body)
+    assert status == 400
+    assert answer["ok"] is False
+    assert answer["error"] == message
+    assert len(gui.exchanges()) == before
+
+
+def test_open_close_address_and_detect(grid):
+    _, answer = grid.post("/api/close")
+    assert (answer["ok"], answer["was_open"]) == (True, True)
+    assert grid.get("/api/state")[1]["state"]["open"] is False
+    _, answer = grid.post("/api/open")
+    assert answer["ok"] is True and "breldravo-simulator" in answer["device"]
+    _, answer = grid.post("/api/detect", {})
+    assert answer["found"] == [0x03, 0x50]
+    _, answer = grid.post("/api/address", {"device": 0x50})
+    assert answer["address_word"] == 0xA050
+    _, answer = grid.post("/api/read", {"first": 0, "count": 3})
+    assert answer["values"] == [0x45, 0x45, 0x50]
+    _, answer = grid.post("/api/address", {"device": 3, "hw": 0xA0})
+    assert answer["address_word"] == 0xA003
+    # After a close, the next read opens the board again, as in a session.
+    grid.post("/api/close")
+    _, answer = grid.post("/api/read", {"first": 0})
+    assert answer["values"] == [0x42]
+    assert answer["opened"]["command"] == "open"
+
+
+def test_the_trace_holds_the_calls_results_and_exchanges(grid):
+    grid.post("/api/read", {"first": 0, "count": 2})
+    entries = grid.trace()
+    call = [e for e in entries if e["kind"] == "call"][-1]
+    assert call["text"] == "dump 0x0000 0x0001" and call["ok"] is True
+    assert call["detail"]["values"] == [0x42, 0x44]
+    assert [e["text"] for e in entries if e["kind"] == "sim"][-2:] == [
+        "exchange 1: VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]",
+        "exchange 2: VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [44]",
+    ]
+    # Each library call the command made, with its arguments and result, in
+    # order with the exchanges it sent, before the command's own entry.
+    assert [(e["kind"], e["text"]) for e in entries[-5:]] == [
+        ("library", "Dravo_ReadI2C(0x0000, 1) -> ok [0x42]"),
+        ("library", "Dravo_ReadI2C(0x0001, 1) -> ok [0x44]"),
+        ("call", "dump 0x0000 0x0001"),
+        ("sim", "exchange 1: VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]"),
+        ("sim", "exchange 2: VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> ok [44]"),
+    ]
+    ids = [e["id"] for e in entries]
+    assert ids == sorted(ids)
+    _, later = grid.get("/api/trace?after=%d" % ids[-2])
+    assert [e["id"] for e in later["entries"]] == [ids[-1]]
+
+
+@pytest.mark.parametrize("path,body,status,message", [
+    ("/api/read", b"{", 400, "the request body is not JSON"),
+    ("/api/read", b"[1, 2]", 400, "the request body must be a JSON object"),
+    ("/api/read", {}, 400, 'missing "first"'),
+    ("/api/read", {"first": "0x10"}, 400, '"first" must be a whole number'),
+    ("/api/read", {"first": -1}, 400, '"first" is out of range'),
+    ("/api/read", {"first": 0, "count": 0}, 400, '"count" must be 1 to 4096'),
+    ("/api/read", {"first": 0, "count": 4097}, 400, '"count" must be 1 to 4096'),
+    ("/api/read", {"first": 0xFFFF, "count": 2}, 400, "the registers must lie within 0 to 0xffff"),
+    ("/api/read", {"first": 0, "width": 12}, 400, '"width" must be 8 or 16'),
+    ("/api/map/write", {"name": "NOPE", "value": 1}, 400, "no register NOPE in the map " + EXAMPLE_MAP),
+    ("/api/map/write", {"name": 7, "value": 1}, 400, 'missing "name" (a register or field of the map)'),
+    ("/api/map/write", {"name": "CTRL"}, 400, 'missing "value"'),
+    ("/api/detect", {"last": 3}, 400, '"last" needs "first"'),
+    ("/api/nothing", {}, 404, "no such request: POST /api/nothing"),
+])
+def test_bad_requests_get_a_json_error_and_send_nothing(gui, path, body, status, message):
+    before = len(gui.exchanges())
+    got, answer = gui.post(path, body)
+    assert (got, answer) == (status, {"ok": False, "error": message})
+    assert len(gui.exchanges()) == before
+
+
+def test_without_a_map_the_map_requests_say_so(grid):
+    status, answer = grid.post("/api/map/read", {})
+    assert status == 400
+    assert answer["error"] == "no register map loaded (start dravo gui --map FILE)"
+
+
+def test_concurrent_clients_get_their_own_values_and_whole_exchanges_in_order(grid):
+    # Four clients read four blocks at once; each block is read whole before
+    # the next begins, and the exchange numbers run on without a gap.
+    blocks = [0x00, 0x40, 0x80, 0xC0]
+    answers = {}
+
+    def client(first):
+        answers[first] = [grid.post("/api/read", {"first": first, "count": 16})[1] for _ in range(5)]
+
+    threads = [threading.Thread(target=client, args=(first,)) for first in blocks]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    expected_first_row = [0x42, 0x44, 0x01, 0x00, 0x7F, 0x80, 0xFF, 0x10] + [0] * 8
+    for first in blocks:
+        for answer in answers[first]:
+            assert answer["ok"] is True and answer["register"] == first
+            assert answer["values"] == (expected_first_row if first == 0 else [0] * 16)
+    lines = [e["text"] for e in grid.trace("sim") if e["text"].startswith("exchange ")]
+    numbers = [int(re.match(r"exchange (\d+):", line).group(1)) for line in lines]
+    assert numbers == list(range(1, 4 * 5 * 16 + 1))
+    indices = [int(re.search(r"index=0x([0-9a-f]{4})", line).group(1), 16) for line in lines]
+    for run in range(0, len(indices), 16):
+        chunk = indices[run:run + 16]
+        assert chunk == list(range(chunk[0], chunk[0] + 16)) and chunk[0] in blocks
+
+
+def websocket(server):
+    sock = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+    sock.sendall((
+        "GET /api/events HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        "Cookie: %s\r\nOrigin: %s\r\n\r\n" % (server.host, server.cookie, server.origin)).encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        head += sock.recv(1)
+    assert head.startswith(b"HTTP/1.1 101 ")
+    return sock
+
+
+def receive_text(sock):
+    def exactly(n):
+        data = b""
+        while len(data) < n:
+            data += sock.recv(n - len(data))
+        return data
+    first, length = exactly(2)
+    length &= 0x7F
+    if length == 126:
+        length = int.from_bytes(exactly(2), "big")
+    elif length == 127:
+        length = int.from_bytes(exactly(8), "big")
+    assert first & 0x0F == 1  # a text frame
+    return json.loads(exactly(length))
+
+
+def test_every_tab_is_told_of_each_result(gui):
+    watchers = [websocket(gui), websocket(gui)]
+    _, answer = gui.post("/api/map/write", {"name": "CTRL.ENABLE", "value": 1})
+    for sock in watchers:
+        event = receive_text(sock)
+        assert event == {"event": "result", "path": "/api/map/write",
+                         "request": {"name": "CTRL.ENABLE", "value": 1}, "response": answer}
+        sock.close()
+
+
+def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui):
+    server = start_gui([], {"BRELDRAVO_SIM_TRACE": None})
+    _, answer = server.get("/api/state")
+    own = answer["state"]["trace_file"]
+    assert os.path.basename(own) == "dravo-gui-trace-%d.txt" % server.process.pid
+    server.post("/api/read", {"first": 0})
+    code, _, _ = server.stop()
+    assert code == 0
+    assert not os.path.exists(own)
+
+
+def test_the_server_stops_cleanly_with_tabs_watching(gui):
+    watchers = [websocket(gui), websocket(gui)]
+    gui.post("/api/quit")
+    assert receive_text(watchers[0]) == {"event": "stopped"}
+    assert gui.process.wait(timeout=20) == 0
+    assert gui.process.stderr.read() == ""
