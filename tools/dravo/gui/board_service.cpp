@@ -31,6 +31,23 @@ std::string callText(const RegisterCall& call) {
     return text;
 }
 
+// A dump streams one object a row, then one "ok":false object if a read
+// failed; the page takes them as one result: the values of every row, and
+// the failure's fields.
+Json merged(Json sofar, const Json& next) {
+    const bool sameRun = sofar.is_object() && sofar.contains("values") &&
+                         sofar.value("command", "") == next.value("command", "");
+    if (!sameRun) return next;
+    if (next.contains("values")) {
+        for (const Json& value : next["values"]) sofar["values"].push_back(value);
+        if (next.contains("last")) sofar["last"] = next["last"];
+        return sofar;
+    }
+    for (const auto& [key, value] : next.items())
+        if (key != "register" && key != "last") sofar[key] = value;
+    return sofar;
+}
+
 }  // namespace
 
 BoardService::BoardService(MapSlot map)
@@ -66,7 +83,7 @@ CommandResult BoardService::run(const std::vector<std::string>& words) {
             words.empty() == false && words[0] != "open")
             result.implicitOpen = object;
         else
-            result.object = object;
+            result.object = merged(result.object, object);
     }
     written_.clear();
     if (result.object.is_null()) result.object = {{"ok", result.exitCode == kSuccess}};

@@ -150,11 +150,11 @@ def test_map_reads(gui):
 
 @pytest.mark.parametrize("path,body,message", [
     ("/api/map/write", {"name": "CHIP_ID", "value": 1},
-     "register CHIP_ID is read-only in the map: it cannot be set"),
+     "register CHIP_ID is read-only in the map: it cannot be set; -f sets it anyway"),
     ("/api/map/write", {"name": "STATUS.READY", "value": 1},
-     "register STATUS is read-only in the map: it cannot be set"),
+     "register STATUS is read-only in the map: it cannot be set; -f sets it anyway"),
     ("/api/map/read", {"name": "COMMAND"},
-     "register COMMAND is write-only in the map: it cannot be read"),
+     "register COMMAND is write-only in the map: it cannot be read; -f reads it anyway"),
     ("/api/map/write", {"name": "CTRL.MODE", "value": 4},
      "VALUE out of range: 0x4 (must be 0 to 0x3 for CTRL.MODE, bits 5:4)"),
     ("/api/map/write", {"name": "GAIN", "value": 0x100}, "VALUE out of range: 0x100 (must be 0 to 0xff)"),
