@@ -38,10 +38,6 @@ TEST(FactCopies, NumbersWrittenAgainSayWhatBrelDravoHSays) {
         unsigned long fact;
     };
     const Copy copies[] = {
-        {"tools/dravo/context.h", R"(chosenHw_\.value_or\((0x[0-9A-Fa-f]+|[0-9]+)\))",
-         BRELDRAVO_DEFAULT_HW_ADDRESS},
-        {"tools/dravo/context.h", R"(deviceAddress_ = (0x[0-9A-Fa-f]+|[0-9]+);)",
-         BRELDRAVO_DEFAULT_DEVICE_ADDRESS},
         {"python/breldravo/board.py", R"(\nDEFAULT_HARDWARE_ADDRESS = (0x[0-9A-Fa-f]+|[0-9]+)\n)",
          BRELDRAVO_DEFAULT_HW_ADDRESS},
         {"python/breldravo/board.py", R"(\nDEFAULT_DEVICE_ADDRESS = (0x[0-9A-Fa-f]+|[0-9]+)\n)",

@@ -39,9 +39,9 @@ public:
     const std::string& libraryOutput() const { return libraryOutput_; }
 
     // The I2C addresses used by transfers. The library sets the hardware
-    // address back to 0xA0 at every open; the tool applies the user's choice
+    // address back to its default (0xA0) at every open; the tool applies the user's choice
     // again after each open.
-    std::uint8_t hwAddress() const { return chosenHw_.value_or(0xA0); }
+    std::uint8_t hwAddress() const { return chosenHw_.value_or(BRELDRAVO_DEFAULT_HW_ADDRESS); }
     std::uint8_t deviceAddress() const { return deviceAddress_; }
     std::uint16_t addressWord() const {
         return static_cast<std::uint16_t>(hwAddress() << 8 | deviceAddress_);
@@ -80,7 +80,7 @@ private:
     std::string devicePath_;
     std::string libraryOutput_;
     std::optional<std::uint8_t> chosenHw_;
-    std::uint8_t deviceAddress_ = 3;  // the library's value at load
+    std::uint8_t deviceAddress_ = BRELDRAVO_DEFAULT_DEVICE_ADDRESS;  // the library's value at load
 };
 
 }  // namespace dravo
