@@ -303,8 +303,9 @@ void checkNewCommands(const std::vector<std::string>& args, const Outcome& o) {
         kept = allLinesMatch(o.out, std::regex(" +0  1 .*|[0-9a-f]0: (   |-- |[0-9a-f]{2} ){16}"));
     } else if (name == "wait" && o.exitCode == 0) {
         kept = std::regex_match(
-            o.out, std::regex("(byte|word) register 0x[0-9a-f]{4}: read 0x[0-9a-f]+ as "
-                              "expected.* after [0-9]+ ms \\([0-9]+ reads?\\)\n"));
+            o.out, std::regex("([A-Za-z_][A-Za-z0-9_]*\\.[A-Za-z_][A-Za-z0-9_]* \\(bits? "
+                              "[0-9:]+ of )?(byte|word) register 0x[0-9a-f]{4}\\)?: read "
+                              "0x[0-9a-f]+ as expected.* after [0-9]+ ms \\([0-9]+ reads?\\)\n"));
     } else if (name == "verify" && o.exitCode == 0 &&
                std::find(args.begin(), args.end(), "--image") != args.end()) {
         kept = std::regex_match(o.out, std::regex("[0-9]+ registers? match the image .*\n"));

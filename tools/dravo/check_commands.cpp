@@ -17,26 +17,30 @@ const Field kFirstDevice{"FIRST", 0, 0xFF, true};
 // under mask 0xf0", or for a field "CTRL.MODE (bits 5:4 of byte register
 // 0x0007): read 0x1, expected 0x2".
 std::string comparison(const Expectation& e, std::uint16_t read, bool matches) {
-    std::string text;
-    std::string got;
-    std::string wanted;
-    if (e.field) {
-        const std::uint16_t mask = *e.mask;
-        text = e.field->name + " (" + e.field->bits + " of " + registerKind(e.wide) + " " +
-               hex(e.reg, 4) + ")";
-        got = hex((read & mask) >> e.field->low, e.field->digits);
-        wanted = hex((e.value & mask) >> e.field->low, e.field->digits);
-    } else {
-        text = std::string(registerKind(e.wide)) + " " + hex(e.reg, 4);
-        got = valueHex(read, e.wide);
-        wanted = valueHex(e.value, e.wide);
-    }
-    text += ": read " + got + (matches ? " as expected" : ", expected " + wanted);
+    std::string text = subjectOf(e) + ": read " + shownValue(e, read) +
+                       (matches ? " as expected" : ", expected " + shownValue(e, e.value));
     if (e.mask && !e.field) text += " under mask " + valueHex(*e.mask, e.wide);
     return text;
 }
 
 }  // namespace
+
+std::string subjectOf(const Expectation& e) {
+    const std::string reg = std::string(registerKind(e.wide)) + " " + hex(e.reg, 4);
+    return e.field ? e.field->name + " (" + e.field->bits + " of " + reg + ")" : reg;
+}
+
+std::string shownValue(const Expectation& e, std::uint16_t value) {
+    if (!e.field) return valueHex(value, e.wide);
+    return hex((value & *e.mask) >> e.field->low, e.field->digits);
+}
+
+void reportField(Report& report, const Expectation& e, std::uint16_t read) {
+    if (!e.field) return;
+    report.set("field", e.field->name)
+        .set("field_value", (read & *e.mask) >> e.field->low)
+        .set("field_expected", (e.value & *e.mask) >> e.field->low);
+}
 
 ExitCode runExpect(Context& ctx, const Expectation& e) {
     const std::optional<std::uint16_t> read = readRegister(ctx.board(), e.reg, e.wide);
@@ -51,10 +55,7 @@ ExitCode runExpect(Context& ctx, const Expectation& e) {
         .set("expected", e.value)
         .set("mask", mask)
         .set("matches", matches);
-    if (e.field)
-        report.set("field", e.field->name)
-            .set("field_value", (*read & mask) >> e.field->low)
-            .set("field_expected", (e.value & mask) >> e.field->low);
+    reportField(report, e, *read);
     if (!matches) return ctx.failWith(report, kBoardFailure, comparison(e, *read, false));
     report.line(comparison(e, *read, true));
     ctx.out.result(report);

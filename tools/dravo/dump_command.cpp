@@ -9,8 +9,7 @@
 #include <memory>
 
 #include "command.h"
-#include "interrupt.h"
-#include "register_io.h"
+#include "register_rows.h"
 #include "register_table.h"
 
 namespace dravo {
@@ -45,100 +44,33 @@ public:
             tableHeading(ctx_.addressWord(), plan_.first, plan_.last, plan_.wide) + "\n" +
             tableColumns(plan_.wide) + "\n";
         ctx_.out.plain(head);
-        if (!writeImage(image_, head)) return imageFailed();
-        const unsigned perRow = registersPerRow(plan_.wide);
-        size_t unreadAt = 0;
-        bool interrupted = false;
-        for (unsigned row = plan_.first - plan_.first % perRow; row <= plan_.last && !interrupted;
-             row += perRow) {
-            const unsigned from = row < plan_.first ? plan_.first : row;
-            std::vector<TableCell> cells;
-            for (unsigned reg = from; reg < row + perRow && reg <= plan_.last; ++reg) {
-                if (interruptRequested()) {
-                    interrupted = true;
-                    break;
-                }
-                while (unreadAt < plan_.unread.size() && plan_.unread[unreadAt] < reg) ++unreadAt;
-                if (unreadAt < plan_.unread.size() && plan_.unread[unreadAt] == reg) {
-                    cells.push_back({TableCell::kNotRead, 0});
-                    continue;
-                }
-                const auto value =
-                    readRegister(ctx_.board(), static_cast<std::uint16_t>(reg), plan_.wide);
-                cells.push_back(
-                    {value ? TableCell::kValue : TableCell::kFailed, value.value_or(0)});
-                if (!value) failed_.push_back(static_cast<std::uint16_t>(reg));
-            }
-            if (cells.empty()) break;
-            done_ += cells.size();
-            if (!writeRow(row, from, cells)) return imageFailed();
-        }
-        return finish(interrupted);
+        if (!writeImage(image_, head)) return imageFailed(0);
+        const RowsRead rows =
+            readRows(ctx_, plan_.first, plan_.last, plan_.wide, plan_.unread,
+                     [this](unsigned row, unsigned from, const std::vector<TableCell>& cells) {
+                         const std::string line = tableRow(row, from, cells, plan_.wide);
+                         writeRowResult(ctx_, from, cells, plan_.wide, line);
+                         return writeImage(image_, line + "\n");
+                     });
+        if (rows.writeFailed) return imageFailed(rows.done);
+        std::string failedNote;
+        if (image_ != nullptr)
+            failedNote = "; " + counted(rows.failed.size(), "failed register") + " left out of " +
+                         *plan_.imagePath;
+        return finishRows(ctx_, Report(ctx_.command()), rows, plan_.first, plan_.last, plan_.wide,
+                          failedNote);
     }
 
 private:
-    bool writeRow(unsigned row, unsigned from, const std::vector<TableCell>& cells) {
-        const std::string line = tableRow(row, from, cells, plan_.wide);
-        Report report(ctx_.command());
-        report.set("address_word", ctx_.addressWord())
-            .set("register", from)
-            .set("width", plan_.wide ? 16 : 8)
-            .set("last", from + cells.size() - 1);
-        Json values = Json::array();
-        std::vector<unsigned> unread;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            values.push_back(cells[i].state == TableCell::kValue ? Json(cells[i].value)
-                                                                 : Json(nullptr));
-            if (cells[i].state == TableCell::kNotRead) unread.push_back(from + i);
-        }
-        report.set("values", values);
-        if (!unread.empty()) report.set("not_read", unread);
-        report.line(line);
-        ctx_.out.result(report);
-        return writeImage(image_, line + "\n");
-    }
-
-    ExitCode imageFailed() {
+    ExitCode imageFailed(size_t done) {
         return ctx_.fail(kBoardFailure, "cannot write the image " + *plan_.imagePath + ": " +
-                                            std::strerror(errno) + " (" + std::to_string(done_) +
+                                            std::strerror(errno) + " (" + std::to_string(done) +
                                             " registers read)");
-    }
-
-    ExitCode finish(bool interrupted) {
-        const size_t count = static_cast<size_t>(plan_.last - plan_.first + 1);
-        Report report(ctx_.command());
-        report.set("register", plan_.first).set("last", plan_.last).set("read", done_);
-        std::string message;
-        if (!failed_.empty()) {
-            report.set("failed", failed_);
-            message = std::string(readCall(plan_.wide)) + " failed reading " +
-                      std::to_string(failed_.size()) + " of " + std::to_string(done_) + " " +
-                      registerKind(plan_.wide) + "s" + ofTarget(ctx_) + ": " +
-                      registerRanges(failed_);
-            if (image_ != nullptr)
-                message += "; " + counted(failed_.size(), "failed register") + " left out of " +
-                           *plan_.imagePath;
-            if (interrupted) message += "; then interrupted";
-        }
-        if (interrupted) {
-            if (message.empty())
-                message = "interrupted after " + std::to_string(done_) + " of " +
-                          std::to_string(count) + " registers";
-            else
-                message += " after " + std::to_string(done_) + " of " + std::to_string(count) +
-                           " registers";
-            return ctx_.failWith(report, interruptedExit(), message);
-        }
-        if (!failed_.empty())
-            return ctx_.failWith(report, kBoardFailure, message, ctx_.targetHint());
-        return kSuccess;
     }
 
     Context& ctx_;
     const DumpPlan& plan_;
     std::FILE* image_;
-    std::vector<std::uint16_t> failed_;
-    size_t done_ = 0;
 };
 
 ExitCode runDump(Context& ctx, const DumpPlan& plan) {

@@ -4,7 +4,7 @@
 
 #include "i2ctools.h"
 #include "interrupt.h"
-#include "register_io.h"
+#include "register_rows.h"
 #include "target_probe.h"
 
 namespace dravo {
@@ -21,74 +21,61 @@ struct DumpPlan {
 
 // i2cdump's ASCII column: '.' for 0x00 and 0xff, '?' for other unprintable
 // bytes, 'X' for a failed read.
-char asciiCell(const std::optional<std::uint16_t>& value) {
-    if (!value) return 'X';
-    const unsigned byte = *value & 0xFF;
+char asciiCell(const TableCell& cell) {
+    if (cell.state != TableCell::kValue) return 'X';
+    const unsigned byte = cell.value & 0xFF;
     if (byte == 0x00 || byte == 0xFF) return '.';
     return byte < 32 || byte >= 127 ? '?' : static_cast<char>(byte);
 }
 
-// The rows as i2cdump prints them (trailing spaces included); registers
-// beyond 0xff get four-digit row labels.
-std::vector<std::string> dumpTable(const DumpPlan& plan,
-                                   const std::vector<std::optional<std::uint16_t>>& values) {
-    const unsigned perRow = plan.wide ? 8 : 16;
-    const bool wideLabels = plan.last > 0xFF;
-    const std::string pad = wideLabels ? "  " : "";
-    std::vector<std::string> lines = {
-        pad + (plan.wide
-                   ? "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f"
-                   : "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef")};
-    const unsigned last = plan.first + static_cast<unsigned>(values.size()) - 1;
-    for (unsigned row = plan.first - plan.first % perRow; row <= last; row += perRow) {
-        char cell[16];
-        std::snprintf(cell, sizeof cell, wideLabels ? "%04x: " : "%02x: ", row);
-        std::string line = cell;
-        std::string ascii;
-        for (unsigned reg = row; reg < row + perRow; ++reg) {
-            if (reg < plan.first || reg > last) {
-                line += plan.wide ? "     " : "   ";
-                ascii += ' ';
-                continue;
-            }
-            const std::optional<std::uint16_t>& value = values[reg - plan.first];
-            if (value) std::snprintf(cell, sizeof cell, plan.wide ? "%04x " : "%02x ", *value);
-            line += value ? cell : plan.wide ? "XXXX " : "XX ";
-            ascii += asciiCell(value);
-        }
-        if (!plan.wide) line += "   " + ascii;
-        lines.push_back(line);
-    }
-    return lines;
+// Registers beyond 0xff get four-digit row labels, and the header is
+// shifted to match.
+bool wideLabels(const DumpPlan& plan) { return plan.last > 0xFF; }
+
+std::string dumpHeader(const DumpPlan& plan) {
+    return (wideLabels(plan) ? "  " : "") +
+           std::string(plan.wide ? "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f"
+                                 : "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    "
+                                   "0123456789abcdef");
 }
 
+// A row as i2cdump prints it (trailing spaces included): cells[i] is
+// register cellsFirst + i, every other cell is blank.
+std::string dumpRow(const DumpPlan& plan, unsigned rowStart, unsigned cellsFirst,
+                    const std::vector<TableCell>& cells) {
+    const unsigned perRow = registersPerRow(plan.wide);
+    char text[16];
+    std::snprintf(text, sizeof text, wideLabels(plan) ? "%04x: " : "%02x: ", rowStart);
+    std::string line = text;
+    std::string ascii;
+    for (unsigned reg = rowStart; reg < rowStart + perRow; ++reg) {
+        if (reg < cellsFirst || reg - cellsFirst >= cells.size()) {
+            line += plan.wide ? "     " : "   ";
+            ascii += ' ';
+            continue;
+        }
+        const TableCell& cell = cells[reg - cellsFirst];
+        if (cell.state == TableCell::kValue)
+            std::snprintf(text, sizeof text, plan.wide ? "%04x " : "%02x ", cell.value);
+        line += cell.state == TableCell::kValue ? text : plan.wide ? "XXXX " : "XX ";
+        ascii += asciiCell(cell);
+    }
+    if (!plan.wide) line += "   " + ascii;
+    return line;
+}
+
+// The table goes out row by row as it is read, as dump's does.
 ExitCode runI2cDump(Context& ctx, const DumpPlan& plan) {
     if (!plan.sizeGiven) ctx.out.note(ctx.command(), "No size specified (using byte-data access)");
-    const RegisterRun run = readRegisters(ctx.board(), static_cast<std::uint16_t>(plan.first),
-                                          plan.last - plan.first + 1, plan.wide, AtFailure::kGoOn);
-    Report report = chipReport(ctx, static_cast<std::uint16_t>(plan.first), plan.wide);
-    Json values = Json::array();
-    for (const auto& value : run.values) values.push_back(value ? Json(*value) : Json(nullptr));
-    report.set("last", run.values.empty() ? plan.first : plan.first + run.values.size() - 1)
-        .set("values", values);
-    if (!run.values.empty())
-        for (std::string& line : dumpTable(plan, run.values)) report.line(std::move(line));
-    if (!run.failed.empty()) {
-        report.set("failed", run.failed);
-        std::string message = std::string(readCall(plan.wide)) + " failed reading " +
-                              std::to_string(run.failed.size()) + " of " +
-                              std::to_string(run.values.size()) + " " + registerKind(plan.wide) +
-                              "s" + ofTarget(ctx) + ": " + registerRanges(run.failed);
-        if (run.interrupted) message += "; then interrupted";
-        return ctx.failWith(report, run.interrupted ? interruptedExit() : kBoardFailure, message,
-                            ctx.targetHint());
-    }
-    if (run.interrupted)
-        return ctx.failWith(report, interruptedExit(),
-                            "interrupted after " + std::to_string(run.values.size()) + " of " +
-                                std::to_string(plan.last - plan.first + 1) + " registers");
-    ctx.out.result(report);
-    return kSuccess;
+    ctx.out.plain(dumpHeader(plan) + "\n");
+    const RowsRead rows =
+        readRows(ctx, plan.first, plan.last, plan.wide, {},
+                 [&](unsigned row, unsigned from, const std::vector<TableCell>& cells) {
+                     writeRowResult(ctx, from, cells, plan.wide, dumpRow(plan, row, from, cells));
+                     return true;
+                 });
+    return finishRows(ctx, chipReport(ctx, static_cast<std::uint16_t>(plan.first), plan.wide), rows,
+                      plan.first, plan.last, plan.wide, "");
 }
 
 // -r FIRST-LAST
@@ -203,6 +190,8 @@ std::vector<CommandSpec> i2cTableCommands() {
          "Reads the registers of chip ADDRESS (0x00 to 0xff unless -r) and prints\n"
          "i2cdump's table: 16 byte registers a row with the ASCII column, or 8 word\n"
          "registers a row in mode w; XX (XXXX) where a read failed, and then exit 1.\n"
+         "Each row is printed as soon as it is read, so a signal loses nothing read\n"
+         "(with --json, one object a row).\n"
          "The arguments are i2cdump's: any I2CBUS number means the board (dravo drives\n"
          "one), and ADDRESS is dravo's device address behind the current hardware\n"
          "address (for this command only). Never asks to confirm (-y, -f and -a are\n"

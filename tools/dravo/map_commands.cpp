@@ -82,13 +82,13 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
     // The command's own options, taken as its parser takes them.
     Words words(command, args, inSession);
     const bool wide = words.takeFlag("-w", "--word");
-    // -f: the map's access does not hold for this command.
-    const bool force = words.takeFlag("-f", "--force");
-    const bool yes = words.takeFlag("-y", "--yes");
+    const bool waiting = command == "wait";
+    // -f: the map's access does not hold for this command (wait has neither).
+    const bool force = !waiting && words.takeFlag("-f", "--force");
+    const bool yes = !waiting && words.takeFlag("-y", "--yes");
     const bool readBack = setting && words.takeFlag("-r", "--read-back");
     std::optional<std::string> mask = setting ? words.takeOption("-m", "--mask") : std::nullopt;
     // wait's durations, given on to it as they came.
-    const bool waiting = command == "wait";
     const std::optional<std::string> timeout =
         waiting ? words.takeOption("--timeout", "--timeout") : std::nullopt;
     const std::optional<std::string> interval =
@@ -141,18 +141,18 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
                              "' (a field takes one VALUE; " + fieldName + " is " +
                              field.bitsText() + ")");
         positionals[1] = fieldValue(positionals[1], reg, field);
-        if (waiting) {
-            // wait REG VALUE MASK: the field's bits of the register.
-            positionals.push_back(valueHex(field.mask(), reg.word));
-        } else if (!setting) {
-            // expect NAME.FIELD VALUE: checked and reported as the field.
+        if (!setting) {
+            // expect and wait NAME.FIELD VALUE: checked and reported as the field.
             words.rejectOtherFlags();
             const Expectation e{
                 reg.address, reg.word,
                 static_cast<std::uint16_t>(std::stoul(positionals[1], nullptr, 16)), field.mask(),
                 Expectation::Field{fieldName, field.bitsText(), field.low,
                                    static_cast<int>((field.high - field.low) / 4 + 1)}};
-            return Action([e](Context& ctx) { return runExpect(ctx, e); });
+            if (!waiting) return Action([e](Context& ctx) { return runExpect(ctx, e); });
+            WaitPlan plan{e, {}, {}};
+            setWaitDurations(plan, timeout, interval);
+            return Action([plan](Context& ctx) { return runWait(ctx, plan); });
         }
         if (setting) mask = valueHex(field.mask(), reg.word);
     }

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "duration.h"
+#include "expectation.h"
 #include "interrupt.h"
 #include "register_io.h"
 
@@ -15,15 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-struct WaitPlan {
-    std::uint16_t reg;
-    bool wide;
-    std::uint16_t value;
-    std::optional<std::uint16_t> mask;
-    milliseconds timeout;
-    milliseconds interval;
-};
-
 // Sleeps until the deadline in small steps; false if Ctrl-C came first.
 bool pause(Clock::time_point until) {
     for (auto now = Clock::now(); now < until; now = Clock::now()) {
@@ -33,19 +25,49 @@ bool pause(Clock::time_point until) {
     return !interruptRequested();
 }
 
+Action parseWait(Words& words) {
+    WaitPlan plan{};
+    Expectation& e = plan.target;
+    e.wide = words.takeFlag("-w", "--word");
+    const std::optional<std::string> timeout = words.takeOption("--timeout", "--timeout");
+    const std::optional<std::string> interval = words.takeOption("--interval", "--interval");
+    words.rejectOtherFlags();
+    words.expect({"REG", "VALUE"}, 3);
+    e.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
+    const std::uint64_t max = e.wide ? 0xFFFF : 0xFF;
+    e.value = static_cast<std::uint16_t>(parseNumber({"VALUE", 0, max, true}, words.at(1)));
+    if (words.count() > 2)
+        e.mask = static_cast<std::uint16_t>(parseNumber({"MASK", 0, max, true}, words.at(2)));
+    setWaitDurations(plan, timeout, interval);
+    return [plan](Context& ctx) { return runWait(ctx, plan); };
+}
+
+}  // namespace
+
+void setWaitDurations(WaitPlan& plan, const std::optional<std::string>& timeout,
+                      const std::optional<std::string>& interval) {
+    plan.timeout = timeout ? parseDuration(*timeout, "--timeout") : milliseconds(1000);
+    plan.interval = interval ? parseDuration(*interval, "--interval") : milliseconds(10);
+    if (plan.interval.count() == 0)
+        throw UsageError("--interval out of range: " + *interval + " (must be 1ms to 3600s)");
+}
+
 ExitCode runWait(Context& ctx, const WaitPlan& plan) {
-    const std::uint16_t mask = plan.mask.value_or(plan.wide ? 0xFFFF : 0xFF);
-    const std::string underMask = plan.mask ? " under mask " + valueHex(*plan.mask, plan.wide) : "";
-    const std::string name = std::string(registerKind(plan.wide)) + " " + hex(plan.reg, 4);
+    const Expectation& e = plan.target;
+    const std::uint16_t mask = e.mask.value_or(e.wide ? 0xFFFF : 0xFF);
+    // A field is its own mask; a register's MASK is named.
+    const std::string underMask =
+        e.mask && !e.field ? " under mask " + valueHex(*e.mask, e.wide) : "";
+    const std::string name = subjectOf(e);
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + plan.timeout;
     std::optional<std::uint16_t> last;
     unsigned reads = 0;
     Report report(ctx.command());
     report.set("address_word", ctx.addressWord())
-        .set("register", plan.reg)
-        .set("width", plan.wide ? 16 : 8)
-        .set("expected", plan.value)
+        .set("register", e.reg)
+        .set("width", e.wide ? 16 : 8)
+        .set("expected", e.value)
         .set("mask", mask);
     const auto finish = [&](bool matches) {
         const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
@@ -53,6 +75,7 @@ ExitCode runWait(Context& ctx, const WaitPlan& plan) {
             .set("matches", matches)
             .set("reads", reads)
             .set("milliseconds", waited);
+        if (last) reportField(report, e, *last);
         return std::to_string(waited) + " ms (" + counted(reads, "read") + ")";
     };
     // A failed read is a poll that did not match: a target that is still
@@ -62,12 +85,12 @@ ExitCode runWait(Context& ctx, const WaitPlan& plan) {
             const std::string after = finish(false);
             return ctx.failWith(report, interruptedExit(),
                                 "interrupted after " + after + "; last read " +
-                                    (last ? valueHex(*last, plan.wide) : "failed"));
+                                    (last ? shownValue(e, *last) : "failed"));
         }
-        last = readRegister(ctx.board(), plan.reg, plan.wide);
+        last = readRegister(ctx.board(), e.reg, e.wide);
         ++reads;
-        if (last && (*last & mask) == (plan.value & mask)) {
-            report.line(name + ": read " + valueHex(*last, plan.wide) + " as expected" + underMask +
+        if (last && (*last & mask) == (e.value & mask)) {
+            report.line(name + ": read " + shownValue(e, *last) + " as expected" + underMask +
                         " after " + finish(true));
             ctx.out.result(report);
             return kSuccess;
@@ -75,37 +98,16 @@ ExitCode runWait(Context& ctx, const WaitPlan& plan) {
         if (next + plan.interval > deadline || Clock::now() >= deadline) break;
     }
     const std::string after = finish(false);
-    const std::string waitingFor = "waiting for " + valueHex(plan.value, plan.wide) + underMask;
+    const std::string waitingFor = "waiting for " + shownValue(e, e.value) + underMask;
     if (!last)
         return ctx.failWith(report, kBoardFailure,
                             name + ": timed out after " + after + " " + waitingFor +
-                                "; the last read failed: " + readFailed(ctx, plan.reg, plan.wide),
+                                "; the last read failed: " + readFailed(ctx, e.reg, e.wide),
                             ctx.targetHint());
     return ctx.failWith(report, kBoardFailure,
                         name + ": timed out after " + after + " " + waitingFor + "; last read " +
-                            valueHex(*last, plan.wide));
+                            shownValue(e, *last));
 }
-
-Action parseWait(Words& words) {
-    WaitPlan plan{};
-    plan.wide = words.takeFlag("-w", "--word");
-    const std::optional<std::string> timeout = words.takeOption("--timeout", "--timeout");
-    const std::optional<std::string> interval = words.takeOption("--interval", "--interval");
-    words.rejectOtherFlags();
-    words.expect({"REG", "VALUE"}, 3);
-    plan.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
-    const std::uint64_t max = plan.wide ? 0xFFFF : 0xFF;
-    plan.value = static_cast<std::uint16_t>(parseNumber({"VALUE", 0, max, true}, words.at(1)));
-    if (words.count() > 2)
-        plan.mask = static_cast<std::uint16_t>(parseNumber({"MASK", 0, max, true}, words.at(2)));
-    plan.timeout = timeout ? parseDuration(*timeout, "--timeout") : milliseconds(1000);
-    plan.interval = interval ? parseDuration(*interval, "--interval") : milliseconds(10);
-    if (plan.interval.count() == 0)
-        throw UsageError("--interval out of range: " + *interval + " (must be 1ms to 3600s)");
-    return [plan](Context& ctx) { return runWait(ctx, plan); };
-}
-
-}  // namespace
 
 std::vector<CommandSpec> waitCommands() {
     return {
@@ -119,8 +121,9 @@ std::vector<CommandSpec> waitCommands() {
          "\n"
          "  -w                   a 16-bit word register\n"
          "  REG                  0 to 0xffff, or a NAME or NAME.FIELD of the register\n"
-         "                       map (--map)\n"
-         "  VALUE                0 to 0xff (0xffff with -w)\n"
+         "                       map (--map); a field is waited for, and named, by its\n"
+         "                       own value, as expect does\n"
+         "  VALUE                0 to 0xff (0xffff with -w); for a field, its value\n"
          "  MASK                 the bits compared (default all)\n"
          "  --timeout DURATION   how long to poll, e.g. 500ms or 2s (default 1s; 0s:\n"
          "                       one read)\n"

@@ -1,5 +1,8 @@
 // The i2c-tools commands as typed at a Linux bench: their output cell for
 // cell, what they send, their failures and their grammar errors.
+#include <csignal>
+#include <regex>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -355,6 +358,87 @@ TEST(I2cToolsJson, OneObjectPerCommand) {
     EXPECT_EQ(result["ok"], true);
     EXPECT_EQ(result["address_word"], 0xa048);
     EXPECT_EQ(result["value"], 0xbeef);
+}
+
+// A stopped i2cdump's table: the header, then the rows of the whole table
+// up to register done - 1, the last one cut after its cells read.
+std::string firstRegistersOf(const std::string& table, size_t done, bool wide) {
+    const size_t perRow = wide ? 8 : 16;
+    const size_t cellWidth = wide ? 5 : 3;
+    const std::vector<std::string> lines = linesOf(table);
+    std::string text = lines.at(0) + "\n";
+    for (size_t row = 0; row * perRow < done; ++row) {
+        std::string line = lines.at(row + 1);
+        const size_t kept = std::min(perRow, done - row * perRow);
+        const size_t cells = 6;  // after "abcd: "
+        for (size_t i = cells + kept * cellWidth; i < cells + perRow * cellWidth; ++i)
+            line[i] = ' ';
+        if (!wide)  // the ASCII column
+            for (size_t i = cells + perRow * cellWidth + 3 + kept; i < line.size(); ++i)
+                line[i] = ' ';
+        text += line + "\n";
+    }
+    return text;
+}
+
+// i2cdumps of all 65536 registers of the default chip in a script, so that
+// the signal comes during one; each row goes out as it is read.
+TEST(I2cDumpSignal, EachSignalStopsBetweenExchangesAndKeepsEveryRowRead) {
+    struct Stopped {
+        int signal;
+        const char* mode;
+    };
+    for (const Stopped& c : {Stopped{SIGTERM, "b"}, Stopped{SIGHUP, "w"}, Stopped{SIGINT, "b"},
+                             Stopped{SIGTERM, "w"}}) {
+        const bool wide = std::string(c.mode) == "w";
+        const std::string line = std::string("i2cdump -y -r 0-0xffff 1 0x03 ") + c.mode + "\n";
+        const ToolRun whole = runTool({{"-q", "run"}, {}, line});
+        ASSERT_EQ(whole.exitCode, 0) << whole.err;
+        std::string script;
+        for (int i = 0; i < 8; ++i) script += line;
+        ToolInput input{{"-q", "run"}, {}, script};
+        input.interruptAfterMs = 150;
+        input.signal = c.signal;
+        const ToolRun run = runTool(input);
+        EXPECT_EQ(run.exitCode, 128 + c.signal) << c.signal << c.mode;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(
+            run.err, found,
+            std::regex("stdin:([0-9]+): i2cdump: interrupted after ([0-9]+) of 65536 registers\n")))
+            << run.err;
+        const size_t stoppedLine = std::stoul(found[1]);
+        const size_t done = std::stoul(found[2]);
+        EXPECT_LT(done, 65536u);
+        std::string expected;
+        for (size_t i = 1; i < stoppedLine; ++i) expected += whole.out;
+        expected += firstRegistersOf(whole.out, done, wide);
+        EXPECT_EQ(run.out, expected) << c.signal << c.mode;
+        // One read a register (a word read led by its word setup), none after the stop.
+        EXPECT_EQ(run.exchanges.size(), (wide ? 2 : 1) * (65536 * (stoppedLine - 1) + done))
+            << c.signal << c.mode;
+    }
+}
+
+TEST(I2cDumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
+    ToolInput input{{"--json", "-q", "i2cdump", "-y", "-r", "0-0xffff", "1", "0x03", "w"}, {}, ""};
+    input.interruptAfterMs = 150;
+    input.signal = SIGTERM;
+    const ToolRun run = runTool(input);
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    size_t values = 0;
+    nlohmann::json last;
+    for (const std::string& line : linesOf(run.out)) {
+        last = nlohmann::json::parse(line);  // throws on a cut line
+        if (last["command"] == "i2cdump" && last["ok"] == true) {
+            EXPECT_EQ(last["register"], values);
+            values += last["values"].size();
+        }
+    }
+    EXPECT_EQ(last["command"], "i2cdump");
+    EXPECT_EQ(last["ok"], false);
+    EXPECT_EQ(last["exit"], 128 + SIGTERM);
+    EXPECT_EQ(last["error"], "interrupted after " + std::to_string(values) + " of 65536 registers");
+    EXPECT_EQ(last["read"], values);
 }
 
 TEST(I2cToolsHelp, SaysAnyBusMeansTheBoard) {

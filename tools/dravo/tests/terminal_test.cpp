@@ -146,7 +146,8 @@ TEST(Terminal, TabCompletesOptionsRegisterNamesAndFileNames) {
     // The names come from the map the session loaded: "wait --timeout 0s
     // STATUS.READY 0".
     t.type("wait --time\t0s STATUS.R\t0\n");
-    EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("read 0x00 as expected under mask 0x80"));
+    EXPECT_THAT(t.waitFor("dravo> "),
+                HasSubstr("STATUS.READY (bit 7 of byte register 0x0010): read 0x0 as expected"));
     t.type("quit\n");
     EXPECT_EQ(t.exitCode(), 0);
     EXPECT_THAT(readFile(dir.path() + "/trace"),

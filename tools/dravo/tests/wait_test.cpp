@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tool_process.h"
 
 using ::testing::Each;
@@ -76,17 +78,82 @@ TEST(Wait, CtrlCStopsIt) {
 
 TEST(Wait, AFieldOfTheMapByName) {
     ScratchDir dir;
-    const std::string map = dir.write("regs.map", "STATUS 0x10 byte\nSTATUS.READY 7\n");
-    const ToolRun ready = runTool({{"-q", "--map", map, "wait", "STATUS.READY", "0"}, {}, ""});
-    EXPECT_EQ(ready.exitCode, 0) << ready.err;
-    EXPECT_THAT(ready.out,
-                StartsWith("byte register 0x0010: read 0x00 as expected under mask 0x80"));
+    const std::string map =
+        dir.write("regs.map",
+                  "STATUS 0x10 byte\nSTATUS.READY 7\nSTATUS.MODE 5:4\nCONFIG 0x02 word\n"
+                  "CONFIG.RATE 11:8\n");
+    const std::string image = dir.write("image",
+                                        "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+                                        "0010: 27\n"
+                                        "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n"
+                                        "0000:           0a05\n");
+    // The field's own value read and waited for, named as expect names it.
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // a regex
+        std::string err;  // a regex
+    };
+    const std::vector<Case> cases = {
+        {{"wait", "STATUS.READY", "0"},
+         0,
+         "STATUS.READY \\(bit 7 of byte register 0x0010\\): read 0x0 as expected after [0-9]+ ms "
+         "\\(1 read\\)\n",
+         ""},
+        {{"wait", "STATUS.MODE", "2"},
+         0,
+         "STATUS.MODE \\(bits 5:4 of byte register 0x0010\\): read 0x2 as expected after [0-9]+ "
+         "ms \\(1 read\\)\n",
+         ""},
+        {{"wait", "--timeout", "0s", "STATUS.MODE", "3"},
+         1,
+         "",
+         "dravo wait: STATUS.MODE \\(bits 5:4 of byte register 0x0010\\): timed out after [0-9]+ "
+         "ms \\(1 read\\) waiting for 0x3; last read 0x2\n"},
+        {{"wait", "CONFIG.RATE", "0xa", "--timeout", "0s"},
+         0,
+         "CONFIG.RATE \\(bits 11:8 of word register 0x0002\\): read 0xa as expected after [0-9]+ "
+         "ms \\(1 read\\)\n",
+         ""},
+        {{"wait", "CONFIG.RATE", "5", "--timeout", "0s"},
+         1,
+         "",
+         "dravo wait: CONFIG.RATE \\(bits 11:8 of word register 0x0002\\): timed out after [0-9]+ "
+         "ms \\(1 read\\) waiting for 0x5; last read 0xa\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q", "--map", map};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = runTool({args, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[1] << run.err;
+        EXPECT_THAT(run.out, MatchesRegex(c.out)) << c.args[1];
+        EXPECT_THAT(run.err, MatchesRegex(c.err)) << c.args[1];
+    }
     // In a session, with the options before the name.
     const ToolRun session = runTool(
         {{"-q", "--map", map, "run"}, {}, "wait --timeout 0s STATUS.READY 1\necho not reached\n"});
     EXPECT_EQ(session.exitCode, 1);
     EXPECT_EQ(session.out, "");
-    EXPECT_THAT(session.err, HasSubstr("waiting for 0x80 under mask 0x80; last read 0x00"));
+    EXPECT_THAT(session.err,
+                HasSubstr("STATUS.READY (bit 7 of byte register 0x0010): timed out after "));
+    EXPECT_THAT(session.err, HasSubstr("waiting for 0x1; last read 0x0\n"));
+    // --json: the field, its value and the value waited for.
+    const ToolRun json = runTool({{"-q", "--json", "--map", map, "wait", "STATUS.MODE", "2"},
+                                  {{"BRELDRAVO_SIM_IMAGE", image}},
+                                  ""});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json result = nlohmann::json::parse(linesOf(json.out).back());
+    EXPECT_EQ(result["field"], "STATUS.MODE");
+    EXPECT_EQ(result["field_value"], 2);
+    EXPECT_EQ(result["field_expected"], 2);
+    EXPECT_EQ(result["value"], 0x27);
+    EXPECT_EQ(result["mask"], 0x30);
+    // wait takes no -f, with a name as with a number.
+    const ToolRun forced =
+        runTool({{"-q", "--map", map, "wait", "-f", "STATUS.READY", "0"}, {}, ""});
+    EXPECT_EQ(forced.exitCode, 2);
+    EXPECT_THAT(forced.err, StartsWith("dravo wait: unknown option -f"));
+    EXPECT_TRUE(forced.sentNothing());
 }
 
 TEST(Wait, MistakesAreUsageErrors) {
