@@ -289,6 +289,8 @@ void checkNewCommands(const std::vector<std::string>& args, const Outcome& o) {
         return;
     }
     if (options.json || options.command.empty() || o.exitCode == 2) return;
+    // -h anywhere among a command's words asks for its help, not its result.
+    if (o.out.compare(0, 13, "usage: dravo ") == 0) return;
     const std::string& name = options.command[0];
     bool kept = true;
     if (name == "i2cget" && o.exitCode == 0) {
