@@ -1,5 +1,6 @@
 // Register images: the tables of `dravo dump` and of i2cdump read into the
 // board, and images that cannot be read refused whole.
+#include <ostream>
 #include <string>
 
 #include "../src/register_image.h"
@@ -110,6 +111,9 @@ struct BadImage {
     const char* error;  // what follows the file's name
 };
 
+// A case is shown by its name (its raw bytes hold a std::string).
+void PrintTo(const BadImage& image, std::ostream* out) { *out << image.name; }
+
 class RefusedImage : public RegisterImage, public ::testing::WithParamInterface<BadImage> {};
 
 TEST_P(RefusedImage, NamesTheLineAndLoadsNothing) {
@@ -155,6 +159,8 @@ struct SizeLimit {
     const char* after;
     const char* error;  // empty: the image loads
 };
+
+void PrintTo(const SizeLimit& limit, std::ostream* out) { *out << limit.name; }
 
 class ImageSizeLimit : public RegisterImage, public ::testing::WithParamInterface<SizeLimit> {};
 
