@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,11 +100,8 @@ TEST(ConnectionLines, ThroughAPipeWhenNoFileCanBeWritten) {
 TEST(ConnectionLines, StraightToStderrWhenNothingCanCatchThem) {
     // Four descriptors: stdin, stdout, stderr and the saved stdout; no file
     // and no pipe can be made.
-    // Valgrind keeps the descriptor limit to itself: the tool it starts would
-    // not get it.
-    const char* wrapper = std::getenv("BRELDRAVO_TEST_WRAPPER");
-    if (wrapper != nullptr && *wrapper != '\0')
-        GTEST_SKIP() << "a descriptor limit does not reach the tool under " << wrapper;
+    if (!testWrapper().empty())
+        GTEST_SKIP() << "a descriptor limit does not reach the tool under " << testWrapper();
     const Limited run = runLimited({"open"}, {}, RLIMIT_NOFILE, 4);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, StartsWith(kAttempt));

@@ -100,6 +100,8 @@ TEST(DumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
 // A signal while a write to a slow reader blocks: the write goes on, the
 // dump stops after it, and every register read reaches the reader.
 TEST(DumpSignal, DuringABlockedWriteLosesNothing) {
+    if (!testWrapper().empty())
+        GTEST_SKIP() << "a fork beside the blocked reader thread can hang under " << testWrapper();
     ScratchDir dir;
     const std::string fifo = dir.path() + "/out";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -125,3 +125,8 @@ ToolRun runTool(const ToolInput& input) {
     }
     return run;
 }
+
+std::string testWrapper() {
+    const char* wrapper = std::getenv("BRELDRAVO_TEST_WRAPPER");
+    return wrapper != nullptr ? wrapper : "";
+}

@@ -53,3 +53,8 @@ std::string readFile(const std::string& path);
 
 // The lines of a text, without line ends.
 std::vector<std::string> linesOf(const std::string& text);
+
+// The command the tests run under (BRELDRAVO_TEST_WRAPPER: Valgrind in the
+// memcheck run), or "" when they run as they are. Valgrind keeps descriptor
+// limits to itself, and a fork beside a blocked thread can hang under it.
+std::string testWrapper();
