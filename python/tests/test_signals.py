@@ -51,6 +51,9 @@ def test_a_sigint_storm_during_opens_never_leaves_stdout_swapped(run_board: RunB
                 os.write(1, b"marker %d\\n" % n)
             stop.set()
             sender.join()
+            # An open the storm cut short may have left the board closed;
+            # the next one, in peace, opens it.
+            board.open()
             emit([interrupted > 0, board.is_open])
             """
         )
