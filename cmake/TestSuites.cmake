@@ -11,6 +11,8 @@
 # picked before opening it, so processes running together can pick the same
 # file and one of them gets none.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LeftOutTests.cmake)
+
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsTests.cmake)
 else()

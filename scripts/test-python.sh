@@ -26,5 +26,10 @@ cd python
 rm -rf breldravo.egg-info
 if [ -f ../dist/win32/release/simulated/BrelDravo.dll ] && [ -f ../dist/win64/release/simulated/BrelDravo.dll ]; then
   "$python" tools/windows_wheels.py ../dist ../dist/breldravo-1.0.0-py3-none-any.whl >/dev/null
+elif [ "${CI:-}" = true ]; then
+  echo "python: dist/ lacks the DLLs the Windows wheels hold: run scripts/build-dist.sh first" >&2
+  exit 1
+else
+  echo "python: warning: the Windows wheels are left out: dist/ lacks the DLLs (scripts/build-dist.sh builds them)" >&2
 fi
 ls ../dist/breldravo-*.whl

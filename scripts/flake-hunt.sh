@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Hunts tests that pass or fail by chance: runs every CTest tree of the
+# native stage (debug, release, sanitize) and the Python and browser suites
+# REPEATS times (default 10) in shuffled order, with twice as many parallel
+# jobs as cores, and prints each test that failed at least once with its
+# output. Run it before every hand-in:
+#   bash scripts/flake-hunt.sh [REPEATS]
+# Builds what is missing first (the native stage's trees). Exit 0 when no
+# test failed. Logs and JUnit reports: build/flake-hunt/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+repeats=${1:-10}
+jobs=$((2 * $(nproc)))
+python=/usr/bin/python3
+out=build/flake-hunt
+rm -rf "$out"
+mkdir -p "$out"
+
+for preset in debug release sanitize; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
+done
+
+status=0
+note() { echo "flake-hunt: $*"; }
+
+# Each native tree: every test repeated until it fails, in random order.
+for preset in debug release sanitize; do
+  note "$preset: ctest, $repeats shuffled repeats, $jobs jobs"
+  env $(test "$preset" = sanitize && echo ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1) \
+    ctest --test-dir "build/$preset" --schedule-random --repeat "until-fail:$repeats" \
+    -j "$jobs" --output-on-failure --output-junit "$PWD/$out/ctest-$preset.xml" \
+    >"$out/ctest-$preset.log" 2>&1 || status=1
+  tail -n 3 "$out/ctest-$preset.log" | sed 's/^/  /'
+done
+
+# The pytest suites: REPEATS runs each, in random order (pytest-random-order),
+# as many at once as jobs allows; each run with a report of its own.
+export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
+export DRAVO=$PWD/build/debug/tools/dravo/dravo
+export DRAVO_EXAMPLE_MAP=$PWD/tools/dravo/example.map
+export DRAVO_EXAMPLE_IMAGE=$PWD/tools/dravo/example-image.txt
+pytest_runs() {
+  local name=$1 dir=$2 parallel=$3
+  shift 3
+  note "$name: $repeats shuffled runs, $parallel at once"
+  local pids=() run
+  for run in $(seq 1 "$repeats"); do
+    (cd "$dir" && DRAVO_GUI_SCREENSHOTS="$root/$out/screenshots-$run" \
+      "$python" -m pytest -q -p no:cacheprovider -p random_order --random-order-bucket=global \
+      --junitxml="$root/$out/pytest-$name-$run.xml" "$@" >"$root/$out/pytest-$name-$run.log" 2>&1) &
+    pids+=($!)
+    if [ ${#pids[@]} -ge "$parallel" ]; then
+      wait "${pids[0]}" || status=1
+      pids=("${pids[@]:1}")
+    fi
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+}
+pytest_runs python python "$jobs" tests
+# A browser apiece: as many at once as there are cores.
+pytest_runs browser tools/dravo/gui/tests/browser "$(nproc)" .
+
+"$python" scripts/junit-failures.py "$out"/*.xml || status=1
+exit $status
