@@ -4,7 +4,7 @@
 # Stable where timings are noisy. For the open, "outside the platform" leaves
 # out the instructions inside platform calls (the simulator's bookkeeping),
 # keeping the library's own (and the benchmark's thin wrappers around those
-# calls). Builds build/bench (scripts/bench-build.sh); prints Markdown tables.
+# calls). Builds the benchmarks of build/release (scripts/bench-build.sh); prints Markdown tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

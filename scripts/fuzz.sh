@@ -8,8 +8,9 @@
 #            (tools/dravo/gui/fuzz, corpus tools/dravo/gui/fuzz/corpus)
 #
 #   bash scripts/fuzz.sh [ci]              replay the corpora, then fuzz the exports for
-#                                          FUZZ_SECONDS (90), the cli for CLI_FUZZ_SECONDS (60)
-#                                          and the gui for GUI_FUZZ_SECONDS (30)
+#                                          FUZZ_SECONDS (90) and, beside it, the cli for
+#                                          CLI_FUZZ_SECONDS (60) then the gui for
+#                                          GUI_FUZZ_SECONDS (30)
 #   bash scripts/fuzz.sh replay            replay the corpora only
 #   bash scripts/fuzz.sh run SECONDS [JOBS] [TARGET]
 #                                          fuzz TARGET (default exports) with JOBS processes
@@ -63,8 +64,17 @@ fuzz_for() {
 case "${1:-ci}" in
   ci)
     replay exports && replay cli && replay gui
-    fuzz_for "${FUZZ_SECONDS:-90}" 1 exports && fuzz_for "${CLI_FUZZ_SECONDS:-60}" 1 cli
-    fuzz_for "${GUI_FUZZ_SECONDS:-30}" 1 gui
+    # Two lines side by side, so a second core does not wait: the exports
+    # in one, the cli then the gui in the other; each line's output is
+    # printed when it ends.
+    fuzz_for "${FUZZ_SECONDS:-90}" 1 exports >"$build/exports.log" 2>&1 &
+    exports=$!
+    status=0
+    { fuzz_for "${CLI_FUZZ_SECONDS:-60}" 1 cli && fuzz_for "${GUI_FUZZ_SECONDS:-30}" 1 gui; } \
+      >"$build/cli-gui.log" 2>&1 || status=1
+    wait "$exports" || status=1
+    cat "$build/exports.log" "$build/cli-gui.log"
+    exit $status
     ;;
   replay) replay exports && replay cli && replay gui ;;
   run) fuzz_for "${2:?seconds}" "${3:-1}" "${4:-exports}" ;;
