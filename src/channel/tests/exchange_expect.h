@@ -12,6 +12,9 @@
 #include "sim/protocol.h"
 #include "sim/simulator.h"
 
+// The target the suites address: the board's default chip.
+constexpr uint16_t kTarget = 0xA003;
+
 struct ExpectedExchange {
     uint8_t bytes[6];    // the VendorRequest as it travels
     DWORD outputLength;  // the read-back length asked for

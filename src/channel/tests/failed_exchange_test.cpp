@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint16_t kTarget = 0xA003;
 constexpr unsigned char kUntouched = 0xEE;
 constexpr unsigned short kUntouchedWord = 0xEEEE;
 

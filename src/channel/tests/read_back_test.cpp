@@ -3,11 +3,10 @@
 // with the failure result.
 #include <functional>
 
+#include "exchange_expect.h"
 #include "sim_test.h"
 
 namespace {
-
-constexpr uint16_t kTarget = 0xA003;  // the I2C address word after an open
 
 struct ReadBackCase {
     const char* name;

@@ -4,11 +4,10 @@
 // that delivers nothing still counts as a success.
 #include <functional>
 
+#include "exchange_expect.h"
 #include "sim_test.h"
 
 namespace {
-
-constexpr uint16_t kTarget = 0xA003;
 
 // Leaves a pattern on the stack where the next call's buffers will lie, so
 // a read that kept stale bytes would show them.

@@ -26,6 +26,9 @@ inline const InstallExport kInstallExports[] = {
     {"InstallBrelDriver", Dravo_Install_brel_driver, "Tarnel.inf", 1, true},
 };
 
+// The base folder the suites install from.
+constexpr const char kBaseDir[] = "C:\\Eval";
+
 constexpr const char kErrorCaption[] = "Driver Install Error!";
 constexpr const char kNextStepsCaption[] = "Driver Install";
 constexpr const char kNextStepsText[] =

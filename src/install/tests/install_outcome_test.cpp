@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char kBaseDir[] = "C:\\Eval";
-
 struct OutcomeCase {
     const char* name;
     bool infPlaced;

@@ -6,11 +6,11 @@
 
 #include "board_class.h"
 #include "connection/board_interface.h"
+#include "install_exports.h"
 #include "sim_test.h"
 
 namespace {
 
-constexpr const char kBaseDir[] = "C:\\Eval";
 constexpr const char kBoardInf[] = "C:\\Eval\\Driver\\BrelDravo.inf";
 
 class InstallScan : public SimTest {

@@ -24,8 +24,6 @@ void commonHeaders(Response& response) {
                  "style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
 }
 
-std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
-
 Json parseBody(const Request& request) {
     if (request.body().empty()) return Json::object();
     Json body = Json::parse(request.body(), nullptr, false);

@@ -35,9 +35,9 @@ std::optional<std::string> queryValue(const std::string& target, const std::stri
     return std::nullopt;
 }
 
-std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
-
 }  // namespace
+
+std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
 std::string randomToken() {
     std::random_device device;

@@ -53,6 +53,9 @@ private:
     std::vector<std::string> hosts_;  // the Host values accepted
 };
 
+// The path of a request target, without its query.
+std::string pathOf(const std::string& target);
+
 // A fresh random token of 256 bits, in hex.
 std::string randomToken();
 
