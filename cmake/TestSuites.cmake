@@ -1,15 +1,18 @@
 # The test suites: GoogleTest executables registered with CTest.
 #
 #   breldravo_add_test_suite(<name> SOURCES <file>... [LIBRARIES <target>...]
-#                            [MAIN <target>] [PROPERTIES <property> <value>...])
+#                            [MAIN <target>] [SHARDS <count>]
+#                            [PROPERTIES <property> <value>...])
 #
 # MAIN is the target that brings main(), BrelDravoTestMain unless given;
 # PROPERTIES go to the suite's tests. Natively each GoogleTest case is a test
-# of its own. On Windows the executable is one test run under Wine (starting
-# a Wine process costs more than a whole suite), one at a time: Wine's
-# tmpfile(), on which the tests' stdout capture rests, deletes the name it
-# picked before opening it, so processes running together can pick the same
-# file and one of them gets none.
+# of its own; for the memcheck test preset the whole program is one, or each
+# of its SHARDS parts is (WholeProgramTests.cmake). On Windows the
+# executable is one test run under Wine (starting a Wine process costs more
+# than a whole suite), one at a time: Wine's tmpfile(), on which the tests'
+# stdout capture rests, deletes the name it picked before opening it, so
+# processes running together can pick the same file and one of them gets
+# none.
 
 include(${CMAKE_CURRENT_LIST_DIR}/LeftOutTests.cmake)
 
@@ -18,6 +21,7 @@ if(WIN32)
 else()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  include(${CMAKE_CURRENT_LIST_DIR}/WholeProgramTests.cmake)
   # Every test executable made from here on starts through run-test.sh,
   # which puts BRELDRAVO_TEST_WRAPPER (Valgrind, in the memcheck test preset)
   # in front of it.
@@ -35,7 +39,7 @@ else()
 endif()
 
 function(breldravo_add_test_suite name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAIN" "SOURCES;LIBRARIES;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAIN;SHARDS" "SOURCES;LIBRARIES;PROPERTIES")
   if(NOT arg_MAIN)
     set(arg_MAIN BrelDravoTestMain)
   endif()
@@ -44,9 +48,7 @@ function(breldravo_add_test_suite name)
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE ${arg_PROPERTIES})
-  elseif(arg_PROPERTIES)
-    gtest_discover_tests(${name} PROPERTIES ${arg_PROPERTIES})
   else()
-    gtest_discover_tests(${name})
+    breldravo_add_native_tests(${name} SHARDS ${arg_SHARDS} PROPERTIES ${arg_PROPERTIES})
   endif()
 endfunction()
