@@ -13,7 +13,8 @@ using ::testing::StartsWith;
 
 namespace {
 
-const std::map<std::string, std::string> kImage = {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}};
+const std::map<std::string, std::string> kExampleImage = {
+    {"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}};
 
 const char kMap[] =
     "ID     0x00 byte ro\n"
@@ -27,15 +28,15 @@ const char kMap[] =
 TEST(MapCommand, NamesStandForTheirRegistersAndWidths) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
-    const ToolRun get = runTool({{"-q", "--map", map, "get", "CTRL"}, kImage, ""});
+    const ToolRun get = runTool({{"-q", "--map", map, "get", "CTRL"}, kExampleImage, ""});
     EXPECT_EQ(get.exitCode, 0) << get.err;
     EXPECT_EQ(get.out, "0x10\n");
     EXPECT_THAT(get.exchanges,
                 ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]"));
 
     // A word register is read and written as one, without -w.
-    const ToolRun word =
-        runTool({{"-q", "--map=" + map, "run"}, kImage, "get CFG\nset CFG 0x1234\nget -w CFG\n"});
+    const ToolRun word = runTool(
+        {{"-q", "--map=" + map, "run"}, kExampleImage, "get CFG\nset CFG 0x1234\nget -w CFG\n"});
     EXPECT_EQ(word.exitCode, 0) << word.err;
     EXPECT_EQ(word.out, "0x0001\n0x1234\n");
     ASSERT_GE(word.exchanges.size(), 2u);
@@ -55,18 +56,19 @@ TEST(MapCommand, SettingAFieldChangesOnlyItsBits) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
     // CTRL holds 0x10: MODE 1. Setting MODE to 2 reads it and writes 0x20.
-    const ToolRun run = runTool({{"-q", "--map", map, "set", "CTRL.MODE", "2"}, kImage, ""});
+    const ToolRun run = runTool({{"-q", "--map", map, "set", "CTRL.MODE", "2"}, kExampleImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.exchanges,
                 ElementsAre("VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]",
                             "VR_I2C_WRITE_BYTE value=0xa020 index=0x0007 read-back=1 -> ok [00]"));
     const ToolRun en = runTool({{"-q", "--map", map, "run"},
-                                kImage,
+                                kExampleImage,
                                 "set CTRL.EN 1\nget CTRL\nset CFG.RATE 0xf\nget CFG\n"});
     EXPECT_EQ(en.exitCode, 0) << en.err;
     EXPECT_EQ(en.out, "0x11\n0x000f\n");
 
-    const ToolRun mask = runTool({{"--map", map, "set", "-m0x30", "CTRL.MODE", "2"}, kImage, ""});
+    const ToolRun mask =
+        runTool({{"--map", map, "set", "-m0x30", "CTRL.MODE", "2"}, kExampleImage, ""});
     EXPECT_EQ(mask.exitCode, 2);
     EXPECT_THAT(mask.err,
                 StartsWith("dravo set: a field is its own mask: -m goes with register numbers\n"));
@@ -77,14 +79,14 @@ TEST(MapCommand, GettingAFieldReadsItsRegisterOnce) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
     const ToolRun run =
-        runTool({{"-q", "--map", map, "run"}, kImage, "get CTRL.MODE\nget CFG.RATE\n"});
+        runTool({{"-q", "--map", map, "run"}, kExampleImage, "get CTRL.MODE\nget CFG.RATE\n"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "0x1\n0x1\n");
     ASSERT_EQ(run.exchanges.size(), 3u);  // CTRL; CFG's setup and read
     EXPECT_EQ(run.exchanges[0],
               "VR_I2C_READ_BYTE value=0xa003 index=0x0007 read-back=1 -> ok [10]");
 
-    std::map<std::string, std::string> env = kImage;
+    std::map<std::string, std::string> env = kExampleImage;
     env["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "1";
     const ToolRun failed = runTool({{"-q", "--map", map, "get", "CTRL.MODE"}, env, ""});
     EXPECT_EQ(failed.exitCode, 1);
@@ -97,22 +99,24 @@ TEST(MapCommand, GettingAFieldReadsItsRegisterOnce) {
 TEST(MapCommand, ExpectComparesAFieldUnderItsMask) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
-    const ToolRun match = runTool({{"-q", "--map", map, "expect", "CTRL.MODE", "1"}, kImage, ""});
+    const ToolRun match =
+        runTool({{"-q", "--map", map, "expect", "CTRL.MODE", "1"}, kExampleImage, ""});
     EXPECT_EQ(match.exitCode, 0) << match.err;
     EXPECT_EQ(match.out, "CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x1 as expected\n");
-    const ToolRun differs = runTool({{"-q", "--map", map, "verify", "CTRL.MODE", "2"}, kImage, ""});
+    const ToolRun differs =
+        runTool({{"-q", "--map", map, "verify", "CTRL.MODE", "2"}, kExampleImage, ""});
     EXPECT_EQ(differs.exitCode, 1);
     EXPECT_THAT(differs.err, StartsWith("dravo verify: CTRL.MODE (bits 5:4 of byte register "
                                         "0x0007): read 0x1, expected 0x2\n"));
     // A word register's field, and a whole register with its own mask.
     const ToolRun word = runTool(
-        {{"-q", "--map", map, "run"}, kImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
+        {{"-q", "--map", map, "run"}, kExampleImage, "expect CFG.RATE 1\nexpect CTRL 0x10 0xf0\n"});
     EXPECT_EQ(word.exitCode, 0) << word.err;
     ASSERT_FALSE(word.exchanges.empty());
     EXPECT_THAT(word.exchanges[0], StartsWith("VR_I2C_WORD_SETUP"));
 
     const ToolRun twoMasks =
-        runTool({{"--map", map, "expect", "CTRL.MODE", "1", "0xff"}, kImage, ""});
+        runTool({{"--map", map, "expect", "CTRL.MODE", "1", "0xff"}, kExampleImage, ""});
     EXPECT_EQ(twoMasks.exitCode, 2);
     EXPECT_THAT(twoMasks.err,
                 StartsWith("dravo expect: unexpected argument '0xff' (a field takes one VALUE; "
@@ -268,7 +272,7 @@ TEST(MapCommand, AScriptLoadsAMapBesideItAndALaterMapReplacesIt) {
     dir.write("other.map", "CTRL 0x10 byte\n");
     const std::string script =
         dir.write("steps.dravo", "map regs.map\nget CTRL\nmap other.map\nget CTRL\n");
-    const ToolRun run = runTool({{"-q", "run", script}, kImage, ""});
+    const ToolRun run = runTool({{"-q", "run", script}, kExampleImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "register map " + dir.path() +
                            "/regs.map: 4 registers, 3 fields\n"
@@ -282,7 +286,7 @@ TEST(MapCommand, AScriptLoadsAMapBesideItAndALaterMapReplacesIt) {
 TEST(MapCommand, DumpListsTheMapWithItsFieldsDecoded) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
-    const ToolRun run = runTool({{"-q", "--map", map, "dump", "--map"}, kImage, ""});
+    const ToolRun run = runTool({{"-q", "--map", map, "dump", "--map"}, kExampleImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,
               "ID    0x0000 byte 0x42   read-only\n"
@@ -299,7 +303,7 @@ TEST(MapCommand, DumpListsTheMapWithItsFieldsDecoded) {
 TEST(MapCommand, DumpGoesOnPastAFailedRegisterAndNamesIt) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
-    std::map<std::string, std::string> env = kImage;
+    std::map<std::string, std::string> env = kExampleImage;
     env["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "2";  // ID, then CTRL
     const ToolRun run = runTool({{"-q", "--map", map, "dump", "--map"}, env, ""});
     EXPECT_EQ(run.exitCode, 1);
@@ -312,7 +316,7 @@ TEST(MapCommand, DumpGoesOnPastAFailedRegisterAndNamesIt) {
 TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {
     ScratchDir dir;
     const std::string map = dir.write("regs.map", kMap);
-    std::map<std::string, std::string> env = kImage;
+    std::map<std::string, std::string> env = kExampleImage;
     env["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "2";  // CTRL
     const ToolRun run = runTool({{"--json", "--map", map, "dump", "--map"}, env, ""});
     EXPECT_EQ(run.exitCode, 1);
@@ -334,7 +338,7 @@ TEST(MapCommand, DumpInJsonGivesEachRegisterWithNullWhereNotRead) {
 }
 
 TEST(MapCommand, TheDemoSetsAFieldByNameThroughTheMapBesideIt) {
-    const ToolRun run = runTool({{"-q", "run", DRAVO_DEMO_SCRIPT}, kImage, ""});
+    const ToolRun run = runTool({{"-q", "run", DRAVO_DEMO_SCRIPT}, kExampleImage, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out,
                 HasSubstr("CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x2 as expected\n"));

@@ -10,21 +10,21 @@ using ::testing::StartsWith;
 
 namespace {
 
-struct Case {
+struct Call {
     std::vector<std::string> args;
     std::string message;  // the first line on stderr
 };
 
 // Test names show the command line.
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const Call& c, std::ostream* os) {
     for (const std::string& arg : c.args)
         *os << (arg.size() > 40 ? arg.substr(0, 40) + "..." : arg) << ' ';
 }
 
-class UsageError : public ::testing::TestWithParam<Case> {};
+class UsageError : public ::testing::TestWithParam<Call> {};
 
 TEST_P(UsageError, ExitsTwoNamingTheArgumentAndSendsNothing) {
-    const Case& c = GetParam();
+    const Call& c = GetParam();
     const ToolRun run = runTool({c.args, {}, ""});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
@@ -37,80 +37,80 @@ INSTANTIATE_TEST_SUITE_P(
     Dravo, UsageError,
     ::testing::Values(
         // A byte over 0xff, a word over 0xffff, a 32-bit word over 32 bits.
-        Case{{"set", "0x10", "0x11", "0x100"},
+        Call{{"set", "0x10", "0x11", "0x100"},
              "dravo set: VALUE out of range: 0x100 (must be 0 to 0xff)"},
-        Case{{"set", "-w", "0", "65536"},
+        Call{{"set", "-w", "0", "65536"},
              "dravo set: VALUE out of range: 65536 (must be 0 to 0xffff)"},
-        Case{{"port", "set", "1", "256"},
+        Call{{"port", "set", "1", "256"},
              "dravo port set: VALUE out of range: 256 (must be 0 to 0xff)"},
-        Case{{"buffer", "set", "0", "0x10000"},
+        Call{{"buffer", "set", "0", "0x10000"},
              "dravo buffer set: WORD out of range: 0x10000 (must be 0 to 0xffff)"},
-        Case{{"spi", "send", "0x100000000"},
+        Call{{"spi", "send", "0x100000000"},
              "dravo spi send: DWORD out of range: 0x100000000 (must be 0 to 0xffffffff)"},
         // Registers, ports and positions over their space.
-        Case{{"get", "0x10000"}, "dravo get: REG out of range: 0x10000 (must be 0 to 0xffff)"},
-        Case{{"dump", "0", "0x10000"},
+        Call{{"get", "0x10000"}, "dravo get: REG out of range: 0x10000 (must be 0 to 0xffff)"},
+        Call{{"dump", "0", "0x10000"},
              "dravo dump: LAST out of range: 0x10000 (must be 0 to 0xffff)"},
-        Case{{"dump", "0x20", "0x1f"},
+        Call{{"dump", "0x20", "0x1f"},
              "dravo dump: LAST out of range: 0x1f (must be 0x20 to 0xffff)"},
-        Case{{"spi", "get", "0x1000"},
+        Call{{"spi", "get", "0x1000"},
              "dravo spi get: REG out of range: 0x1000 (must be 0 to 0xfff)"},
-        Case{{"port", "get", "0x10000"},
+        Call{{"port", "get", "0x10000"},
              "dravo port get: PORT out of range: 0x10000 (must be 0 to 0xffff)"},
-        Case{{"buffer", "to-i2c", "0x100", "1"},
+        Call{{"buffer", "to-i2c", "0x100", "1"},
              "dravo buffer to-i2c: REG out of range: 0x100 (must be 0 to 0xff)"},
-        Case{{"address", "0x100"}, "dravo address: DEV out of range: 0x100 (must be 0 to 0xff)"},
-        Case{{"address", "3", "0x1a0"},
+        Call{{"address", "0x100"}, "dravo address: DEV out of range: 0x100 (must be 0 to 0xff)"},
+        Call{{"address", "3", "0x1a0"},
              "dravo address: HW out of range: 0x1a0 (must be 0 to 0xff)"},
-        Case{{"-a", "256", "get", "0"}, "dravo: --address out of range: 256 (must be 0 to 0xff)"},
+        Call{{"-a", "256", "get", "0"}, "dravo: --address out of range: 256 (must be 0 to 0xff)"},
         // Negative, zero and absurd counts; runs past the last register.
-        Case{{"get", "0", "-1"}, "dravo get: COUNT out of range: -1 (must be 1 to 65536)"},
-        Case{{"get", "0", "0"}, "dravo get: COUNT out of range: 0 (must be 1 to 65536)"},
-        Case{{"buffer", "get", "0", "99999999999999999999999"},
+        Call{{"get", "0", "-1"}, "dravo get: COUNT out of range: -1 (must be 1 to 65536)"},
+        Call{{"get", "0", "0"}, "dravo get: COUNT out of range: 0 (must be 1 to 65536)"},
+        Call{{"buffer", "get", "0", "99999999999999999999999"},
              "dravo buffer get: COUNT out of range: 99999999999999999999999 (must be 1 to 65536)"},
-        Case{{"get", "0xfff0", "17"},
+        Call{{"get", "0xfff0", "17"},
              "dravo get: COUNT out of range: 17 (must be 1 to 16, from REG 0xfff0 up to 0xffff)"},
-        Case{{"set", "0xffff", "1", "2"},
+        Call{{"set", "0xffff", "1", "2"},
              "dravo set: 2 values from REG 0xffff run past 0xffff (at most 1)"},
-        Case{{"buffer", "from-i2c", "0", "257"},
+        Call{{"buffer", "from-i2c", "0", "257"},
              "dravo buffer from-i2c: COUNT out of range: 257 (must be 1 to 256)"},
         // Words that are not numbers, missing and extra words, unknown names.
-        Case{{"port", "get", "12z"},
+        Call{{"port", "get", "12z"},
              "dravo port get: PORT is not a number: '12z' (decimal, or hex with 0x)"},
-        Case{{"get", "0x"}, "dravo get: REG is not a number: '0x' (decimal, or hex with 0x)"},
-        Case{{"set", "0x10"}, "dravo set: missing VALUE"},
-        Case{{"spi", "get", "1", "2"}, "dravo spi get: unexpected argument '2'"},
-        Case{{"get", "-z", "1"}, "dravo get: unknown option -z"},
-        Case{{"get", "1", "--json"},
+        Call{{"get", "0x"}, "dravo get: REG is not a number: '0x' (decimal, or hex with 0x)"},
+        Call{{"set", "0x10"}, "dravo set: missing VALUE"},
+        Call{{"spi", "get", "1", "2"}, "dravo spi get: unexpected argument '2'"},
+        Call{{"get", "-z", "1"}, "dravo get: unknown option -z"},
+        Call{{"get", "1", "--json"},
              "dravo get: option --json goes before the command: dravo --json get ..."},
-        Case{{"spi", "put", "1"}, "dravo spi: unknown spi command 'put'"},
-        Case{{"install", "--force", "--loader", "/kit"},
+        Call{{"spi", "put", "1"}, "dravo spi: unknown spi command 'put'"},
+        Call{{"install", "--force", "--loader", "/kit"},
              "dravo install: --force and --loader do not go together"},
-        Case{{"install", std::string(491, 'd')},
+        Call{{"install", std::string(491, 'd')},
              "dravo install: DIR is 491 characters long (at most 490, so that "
              "DIR\\Driver\\BrelDravo.inf fits 511)"},
-        Case{{"--frob", "get", "0"}, "dravo: unknown option --frob (see 'dravo --help')"},
+        Call{{"--frob", "get", "0"}, "dravo: unknown option --frob (see 'dravo --help')"},
         // An option of the whole invocation after the command names its value.
-        Case{{"get", "1", "-a", "0x50"},
+        Call{{"get", "1", "-a", "0x50"},
              "dravo get: option -a goes before the command: dravo -a DEV get ..."},
-        Case{{"get", "1", "--hw=0xa2"},
+        Call{{"get", "1", "--hw=0xa2"},
              "dravo get: option --hw goes before the command: dravo --hw HW get ..."},
         // The last register leaves room for one.
-        Case{{"get", "0xffff", "2"},
+        Call{{"get", "0xffff", "2"},
              "dravo get: COUNT out of range: 2 (REG 0xffff is the last one, so COUNT can only be "
              "1)"},
         // Bundled short options: each letter is checked.
-        Case{{"-qz", "get", "0"}, "dravo: unknown option -z in -qz (see 'dravo --help')"},
-        Case{{"-qa", "0x100", "get", "0"},
+        Call{{"-qz", "get", "0"}, "dravo: unknown option -z in -qz (see 'dravo --help')"},
+        Call{{"-qa", "0x100", "get", "0"},
              "dravo: --address out of range: 0x100 (must be 0 to 0xff)"},
-        Case{{"-q", "-a"}, "dravo: missing the value of -a"},
-        Case{{"set", "-m"}, "dravo set: missing the value of -m"},
-        Case{{"set", "-m", "0x100", "0x10", "1"},
+        Call{{"-q", "-a"}, "dravo: missing the value of -a"},
+        Call{{"set", "-m"}, "dravo set: missing the value of -m"},
+        Call{{"set", "-m", "0x100", "0x10", "1"},
              "dravo set: MASK out of range: 0x100 (must be 0 to 0xff)"},
-        Case{{"expect", "0x10"}, "dravo expect: missing VALUE"},
-        Case{{"detect", "0x20", "0x10"},
+        Call{{"expect", "0x10"}, "dravo expect: missing VALUE"},
+        Call{{"detect", "0x20", "0x10"},
              "dravo detect: LAST out of range: 0x10 (must be 0x20 to 0xff)"},
-        Case{{"quit", "now"}, "dravo quit: unexpected argument 'now'"}));
+        Call{{"quit", "now"}, "dravo quit: unexpected argument 'now'"}));
 
 TEST(UsageErrorOfCommand, UnknownCommandPointsToTheOverview) {
     const ToolRun run = runTool({{"frob"}, {}, ""});

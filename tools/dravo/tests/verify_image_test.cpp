@@ -24,7 +24,7 @@ const char kBoard[] =
     "0010: beef 0000 1234\n";
 
 // Its saved image: cells that hold no value (XX, --, ----) are not compared.
-const char kImage[] =
+const char kBoardImage[] =
     "I2C target 0xa048 (hardware address 0xa0, device address 0x48): byte registers 0x0000 to "
     "0x0005\n"
     "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
@@ -44,7 +44,7 @@ std::string readByte(const char* target, int reg, const char* bytes) {
 
 TEST(VerifyImage, AMatchingBoardIsOneReadPerRegister) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kBoardImage);
     const ToolRun run = runTool({{"-q", "verify", "--image", image},
                                  {{"BRELDRAVO_SIM_IMAGE", dir.write("board", kBoard)}},
                                  ""});
@@ -62,7 +62,7 @@ TEST(VerifyImage, AMatchingBoardIsOneReadPerRegister) {
 
 TEST(VerifyImage, ListsEveryDifference) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kBoardImage);
     const ToolRun run = runTool({{"-q", "run"},
                                  {{"BRELDRAVO_SIM_IMAGE", dir.write("board", kBoard)}},
                                  "address 0x48\n"
@@ -84,7 +84,7 @@ TEST(VerifyImage, ListsEveryDifference) {
 // A failed read is a difference, named; the rest is still compared.
 TEST(VerifyImage, AFailedReadIsADifference) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kBoardImage);
     const ToolRun run = runTool({{"-q", "verify", "--image", image, "0-3"},
                                  {{"BRELDRAVO_SIM_IMAGE", dir.write("board", kBoard)},
                                   {"BRELDRAVO_SIM_FAIL_EXCHANGE", "2"}},
@@ -115,7 +115,7 @@ TEST(VerifyImage, AnI2cdumpTableIsTheChosenTargets) {
 
 TEST(VerifyImage, JsonListsTheDifferences) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kBoardImage);
     const ToolRun run = runTool({{"--json", "-q", "verify", "--image=" + image, "0x12"}, {}, ""});
     EXPECT_EQ(run.exitCode, 1);
     const nlohmann::json result = nlohmann::json::parse(linesOf(run.out).back());
@@ -176,7 +176,7 @@ TEST(VerifyImage, EndlessInputIsRefusedAsItArrives) {
 
 TEST(VerifyImage, ArgumentMistakes) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kBoardImage);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"verify", "--image", dir.path() + "/none"},
          "register image " + dir.path() +
