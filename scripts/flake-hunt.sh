@@ -24,6 +24,7 @@ for preset in debug release sanitize; do
 done
 
 status=0
+reports=()
 note() { echo "flake-hunt: $*"; }
 
 # Each native tree: every test repeated until it fails, in random order.
@@ -33,11 +34,13 @@ for preset in debug release sanitize; do
     ctest --test-dir "build/$preset" --schedule-random --repeat "until-fail:$repeats" \
     -j "$jobs" --output-on-failure --output-junit "$PWD/$out/ctest-$preset.xml" \
     >"$out/ctest-$preset.log" 2>&1 || status=1
+  reports+=("$out/ctest-$preset.xml")
   tail -n 3 "$out/ctest-$preset.log" | sed 's/^/  /'
 done
 
-# The pytest suites: REPEATS runs each, in random order (pytest-random-order),
-# as many at once as jobs allows; each run with a report of its own.
+# The pytest suites: REPEATS runs each, each in an order of its own
+# (scripts/pytest_shuffle.py; its log's header gives the seed), as many at
+# once as jobs allows, each with a report of its own.
 export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
 export DRAVO=$PWD/build/debug/tools/dravo/dravo
 export DRAVO_EXAMPLE_MAP=$PWD/tools/dravo/example.map
@@ -48,9 +51,11 @@ pytest_runs() {
   note "$name: $repeats shuffled runs, $parallel at once"
   local pids=() run
   for run in $(seq 1 "$repeats"); do
-    (cd "$dir" && DRAVO_GUI_SCREENSHOTS="$root/$out/screenshots-$run" \
-      "$python" -m pytest -q -p no:cacheprovider -p random_order --random-order-bucket=global \
+    (cd "$dir" && DRAVO_GUI_SCREENSHOTS="$root/$out/screenshots-$name-$run" \
+      PYTHONPATH="$root/scripts" PYTEST_SHUFFLE_SEED="$RANDOM" \
+      "$python" -m pytest -q -p no:cacheprovider -p pytest_shuffle \
       --junitxml="$root/$out/pytest-$name-$run.xml" "$@" >"$root/$out/pytest-$name-$run.log" 2>&1) &
+    reports+=("$out/pytest-$name-$run.xml")
     pids+=($!)
     if [ ${#pids[@]} -ge "$parallel" ]; then
       wait "${pids[0]}" || status=1
@@ -63,5 +68,6 @@ pytest_runs python python "$jobs" tests
 # A browser apiece: as many at once as there are cores.
 pytest_runs browser tools/dravo/gui/tests/browser "$(nproc)" .
 
-"$python" scripts/junit-failures.py "$out"/*.xml || status=1
+# Every report expected: one missing is a run that failed before it wrote one.
+"$python" scripts/junit-failures.py "${reports[@]}" || status=1
 exit $status
