@@ -39,7 +39,7 @@ for preset in debug release sanitize; do
 done
 
 # The pytest suites: REPEATS runs each, each in an order of its own
-# (scripts/pytest_shuffle.py; its log's header gives the seed), as many at
+# (scripts/pytest_shuffle.py; its log's first line gives the seed), as many at
 # once as jobs allows, each with a report of its own.
 export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
 export DRAVO=$PWD/build/debug/tools/dravo/dravo
@@ -49,12 +49,14 @@ pytest_runs() {
   local name=$1 dir=$2 parallel=$3
   shift 3
   note "$name: $repeats shuffled runs, $parallel at once"
-  local pids=() run
+  local pids=() run seed
   for run in $(seq 1 "$repeats"); do
+    seed=$RANDOM
+    echo "PYTEST_SHUFFLE_SEED=$seed" >"$out/pytest-$name-$run.log"
     (cd "$dir" && DRAVO_GUI_SCREENSHOTS="$root/$out/screenshots-$name-$run" \
-      PYTHONPATH="$root/scripts" PYTEST_SHUFFLE_SEED="$RANDOM" \
+      PYTHONPATH="$root/scripts" PYTEST_SHUFFLE_SEED="$seed" \
       "$python" -m pytest -q -p no:cacheprovider -p pytest_shuffle \
-      --junitxml="$root/$out/pytest-$name-$run.xml" "$@" >"$root/$out/pytest-$name-$run.log" 2>&1) &
+      --junitxml="$root/$out/pytest-$name-$run.xml" "$@" >>"$root/$out/pytest-$name-$run.log" 2>&1) &
     reports+=("$out/pytest-$name-$run.xml")
     pids+=($!)
     if [ ${#pids[@]} -ge "$parallel" ]; then
