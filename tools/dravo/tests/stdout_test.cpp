@@ -67,11 +67,20 @@ TEST(ResultsOnly, AFullDiskIsAnErrorWithExitOne) {
 TEST(ResultsOnly, AClosedPipeIsNoNews) {
     ScratchDir dir;
     const std::string fifo = dir.path() + "/closed";
+    const std::string lines = dir.path() + "/lines";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // The reader opens the pipe and closes it at once.
-    std::thread reader([&] { close(open(fifo.c_str(), O_RDONLY)); });
+    ASSERT_EQ(mkfifo(lines.c_str(), 0600), 0);
+    // The reader opens the pipe and closes it at once; only then does the
+    // session get its line (runTool opens the tool's stdin before its stdout).
+    std::thread reader([&] {
+        const int session = open(lines.c_str(), O_WRONLY);
+        close(open(fifo.c_str(), O_RDONLY));
+        (void)!write(session, "dump\n", 5);
+        close(session);
+    });
     signal(SIGPIPE, SIG_IGN);  // inherited by the tool
-    ToolInput input{{"-q", "run"}, {}, "sleep 100ms\ndump\n"};
+    ToolInput input{{"-q", "run"}, {}, ""};
+    input.stdinPath = lines;
     input.stdoutPath = fifo;
     const ToolRun run = runTool(input);
     signal(SIGPIPE, SIG_DFL);
