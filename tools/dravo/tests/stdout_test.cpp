@@ -70,10 +70,13 @@ TEST(ResultsOnly, AClosedPipeIsNoNews) {
     const std::string lines = dir.path() + "/lines";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(lines.c_str(), 0600), 0);
-    // The reader opens the pipe and closes it at once; only then does the
-    // session get its line (runTool opens the tool's stdin before its stdout).
+    // The session's line comes only once the reader has opened the pipe and
+    // closed it again. (The line's pipe is opened here for reading and
+    // writing, so the tool's start never waits for it: under Valgrind a
+    // start can wait only for a call the thread is already blocked in.)
+    const int session = open(lines.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(session, 0);
     std::thread reader([&] {
-        const int session = open(lines.c_str(), O_WRONLY);
         close(open(fifo.c_str(), O_RDONLY));
         (void)!write(session, "dump\n", 5);
         close(session);
