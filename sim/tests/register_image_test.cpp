@@ -1,5 +1,6 @@
 // Register images: the tables of `dravo dump` and of i2cdump read into the
 // board, and images that cannot be read refused whole.
+#include <cstdio>
 #include <ostream>
 #include <string>
 

@@ -1,7 +1,7 @@
 // The trace file as a host meets it: an absent board's failed open is in it,
 // and it never takes the place of standard input, output or error.
 #include <cctype>
-#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>

@@ -1,12 +1,7 @@
 // dump streams its rows: a signal loses nothing read, --json gives one
 // object a row, and --image writes a register image as it goes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <regex>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -61,8 +56,8 @@ std::string dumps(const std::string& options) {
 TEST(DumpSignal, EachSignalStopsBetweenExchangesAndKeepsEveryRowRead) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         ToolInput input{{"-q", "run"}, {}, dumps("")};
-        input.interruptAfterMs = 150;
         input.signal = signal;
+        input.signalAfterExchanges = kDumpUnderWay;
         const ToolRun run = runTool(input);
         EXPECT_EQ(run.exitCode, 128 + signal) << signal;
         const Stop stop = stopIn(run.err);
@@ -78,8 +73,8 @@ TEST(DumpSignal, EachSignalStopsBetweenExchangesAndKeepsEveryRowRead) {
 
 TEST(DumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
     ToolInput input{{"--json", "run"}, {}, dumps("")};
-    input.interruptAfterMs = 150;
     input.signal = SIGTERM;
+    input.signalAfterExchanges = kDumpUnderWay;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 128 + SIGTERM);
     size_t values = 0;
@@ -100,32 +95,16 @@ TEST(DumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
 // A signal while a write to a slow reader blocks: the write goes on, the
 // dump stops after it, and every register read reaches the reader.
 TEST(DumpSignal, DuringABlockedWriteLosesNothing) {
-    if (!testWrapper().empty())
-        GTEST_SKIP() << "a fork beside the blocked reader thread can hang under " << testWrapper();
-    ScratchDir dir;
-    const std::string fifo = dir.path() + "/out";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string out;
-    std::thread reader([&] {
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        usleep(400 * 1000);  // the pipe is full long before
-        char chunk[65536];
-        ssize_t n;
-        while ((n = read(fd, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
-        close(fd);
-    });
     ToolInput input{{"-q", "dump", "-w", "0", "0xffff"}, {}, ""};
-    input.stdoutPath = fifo;
-    input.interruptAfterMs = 150;
     input.signal = SIGTERM;
+    input.signalWhenOutBlocks = true;
     const ToolRun run = runTool(input);
-    reader.join();
     EXPECT_EQ(run.exitCode, 128 + SIGTERM) << run.err;
     std::smatch found;
     ASSERT_TRUE(std::regex_search(run.err, found,
                                   std::regex("interrupted after ([0-9]+) of 65536 registers")))
         << run.err;
-    EXPECT_EQ(cellsIn(out), std::stoul(found[1]));
+    EXPECT_EQ(cellsIn(run.out), std::stoul(found[1]));
     EXPECT_LT(std::stoul(found[1]), 65536u);
 }
 
@@ -161,8 +140,8 @@ TEST(DumpImage, ASignalLeavesTheRowsReadInTheImage) {
     for (int i = 1; i <= 8; ++i)
         script += "dump -w --image " + dir.path() + "/" + std::to_string(i) + " 0 0xffff\n";
     ToolInput input{{"-q", "run"}, {}, script};
-    input.interruptAfterMs = 150;
     input.signal = SIGHUP;
+    input.signalAfterExchanges = kDumpUnderWay;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 128 + SIGHUP);
     const Stop stop = stopIn(run.err);

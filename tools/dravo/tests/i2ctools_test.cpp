@@ -397,8 +397,8 @@ TEST(I2cDumpSignal, EachSignalStopsBetweenExchangesAndKeepsEveryRowRead) {
         std::string script;
         for (int i = 0; i < 8; ++i) script += line;
         ToolInput input{{"-q", "run"}, {}, script};
-        input.interruptAfterMs = 150;
         input.signal = c.signal;
+        input.signalAfterExchanges = kDumpUnderWay;
         const ToolRun run = runTool(input);
         EXPECT_EQ(run.exitCode, 128 + c.signal) << c.signal << c.mode;
         std::smatch found;
@@ -421,8 +421,8 @@ TEST(I2cDumpSignal, EachSignalStopsBetweenExchangesAndKeepsEveryRowRead) {
 
 TEST(I2cDumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
     ToolInput input{{"--json", "-q", "i2cdump", "-y", "-r", "0-0xffff", "1", "0x03", "w"}, {}, ""};
-    input.interruptAfterMs = 150;
     input.signal = SIGTERM;
+    input.signalAfterExchanges = kDumpUnderWay;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 128 + SIGTERM);
     size_t values = 0;

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include "tool_process.h"
 
 using ::testing::ElementsAre;
@@ -127,18 +129,21 @@ TEST(Sleep, WaitsAndRefusesWhatIsNoDuration) {
 TEST(Interrupt, CtrlCStopsAScriptBetweenExchangesWithExit130) {
     ScratchDir dir;
     const std::string script = dir.write("slow.dravo", "set 0x10 1\nsleep 20s\nset 0x10 2\n");
-    ToolInput input{{"-q", "run", script}, {}, ""};
-    input.interruptAfterMs = 300;
+    // Echoed, line 2 is shown as it begins: Ctrl-C comes during its sleep.
+    ToolInput input{{"-q", "run", "-x", script}, {}, ""};
+    input.signal = SIGINT;
+    input.signalWhenOutHas = "dravo> sleep 20s\n";
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 130);
     EXPECT_EQ(run.err,
               script + ":2: sleep: interrupted\ndravo run: interrupted at " + script + " line 2\n");
+    EXPECT_EQ(run.out, "dravo> set 0x10 1\ndravo> sleep 20s\n");
     EXPECT_EQ(run.exchanges.size(), 2u);  // line 1's setup and write; line 3 did not run
 }
 
 TEST(Interrupt, OutsideASessionACommandExits130) {
     ToolInput input{{"-q", "sleep", "20s"}, {}, ""};
-    input.interruptAfterMs = 200;
+    input.signal = SIGINT;  // once caught: nothing but the sleep comes after
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 130);
     EXPECT_EQ(run.err, "dravo sleep: interrupted\n");
@@ -146,11 +151,12 @@ TEST(Interrupt, OutsideASessionACommandExits130) {
 
 TEST(Interrupt, CtrlCDuringACommandReportsWhatWasDone) {
     // Each dump sends 131072 exchanges (a word setup and a read a word);
-    // eight of them take seconds, so Ctrl-C comes during one.
+    // Ctrl-C comes early in the first.
     std::string dumps;
     for (int i = 0; i < 8; ++i) dumps += "dump -w 0 0xffff\n";
     ToolInput input{{"-q", "run"}, {}, dumps};
-    input.interruptAfterMs = 150;
+    input.signal = SIGINT;
+    input.signalAfterExchanges = kDumpUnderWay;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 130);
     const std::vector<std::string> err = linesOf(run.err);

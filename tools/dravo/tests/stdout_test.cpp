@@ -67,11 +67,23 @@ TEST(ResultsOnly, AFullDiskIsAnErrorWithExitOne) {
 TEST(ResultsOnly, AClosedPipeIsNoNews) {
     ScratchDir dir;
     const std::string fifo = dir.path() + "/closed";
+    const std::string lines = dir.path() + "/lines";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // The reader opens the pipe and closes it at once.
-    std::thread reader([&] { close(open(fifo.c_str(), O_RDONLY)); });
+    ASSERT_EQ(mkfifo(lines.c_str(), 0600), 0);
+    // The session's line comes only once the reader has opened the pipe and
+    // closed it again. (The line's pipe is opened here for reading and
+    // writing, so the tool's start never waits for it: under Valgrind a
+    // start can wait only for a call the thread is already blocked in.)
+    const int session = open(lines.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(session, 0);
+    std::thread reader([&] {
+        close(open(fifo.c_str(), O_RDONLY));
+        (void)!write(session, "dump\n", 5);
+        close(session);
+    });
     signal(SIGPIPE, SIG_IGN);  // inherited by the tool
-    ToolInput input{{"-q", "run"}, {}, "sleep 100ms\ndump\n"};
+    ToolInput input{{"-q", "run"}, {}, ""};
+    input.stdinPath = lines;
     input.stdoutPath = fifo;
     const ToolRun run = runTool(input);
     signal(SIGPIPE, SIG_DFL);

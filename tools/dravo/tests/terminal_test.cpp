@@ -51,9 +51,9 @@ public:
     void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
     void interrupt() { kill(pid_, SIGINT); }
 
-    // Everything shown until text appears (or 5 s pass).
+    // Everything shown until text appears (or kPatience passes).
     std::string waitFor(const std::string& text) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (shown_.find(text, from_) == std::string::npos &&
                std::chrono::steady_clock::now() < end) {
             pollfd p{fd_, POLLIN, 0};
@@ -111,10 +111,11 @@ TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
     t.waitFor("dravo> ");
     t.type("address 0x50\n");
     t.waitFor("dravo> ");
-    // 131072 exchanges, a word setup and a read a word: far longer than 50 ms.
+    // 131072 exchanges, a word setup and a read a word: Ctrl-C once it has begun.
     t.type("-a 3 dump -w 0 0xffff\n");
     t.waitFor("dump -w 0 0xffff\r\n");
-    usleep(50 * 1000);
+    ASSERT_TRUE(eventually([&] { return exchangesIn(dir.path() + "/trace") >= 2; }))
+        << "the dump did not begin";
     t.interrupt();
     EXPECT_THAT(t.waitFor("dravo> "), HasSubstr("dravo dump: interrupted after "));
     t.type("hwaddr\n");

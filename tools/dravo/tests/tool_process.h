@@ -3,6 +3,9 @@
 // simulator's trace of what it sent.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,9 +28,25 @@ struct ToolInput {
     std::string stdoutPath = "";  // where stdout goes instead of a file read back ("/dev/full")
     std::string stdinPath = "";   // what stdin reads instead of stdinText ("/dev/zero")
     bool stdinClosed = false;     // no descriptor 0 at all
-    int interruptAfterMs = -1;    // send the signal this long after the start
-    int signal = 2;               // which (SIGINT)
+
+    // A signal for the run (SIGINT, SIGTERM...; 0: none), sent once the
+    // process catches it and shows every sign asked for below, so that it
+    // lands where the test means however loaded the machine is. Without
+    // them within kPatience, or when the process ends first, the process is
+    // killed and runTool throws.
+    int signal = 0;
+    size_t signalAfterExchanges = 0;    // the trace holds at least this many exchanges
+    std::string signalWhenOutHas = "";  // stdout holds this text
+    bool signalWhenOutBlocks = false;   // stdout is a pipe, left unread until the signal,
+                                        // and the process sleeps in a write to it
 };
+
+// How long a test waits for a sign that a process got where it means.
+constexpr std::chrono::seconds kPatience{60};
+
+// Exchanges into a dump of all 65536 registers: its first rows are out, and
+// nearly all of it is still to come.
+constexpr size_t kDumpUnderWay = 100;
 
 // A scratch folder for one test, removed with it.
 class ScratchDir {
@@ -47,6 +66,12 @@ ToolRun runTool(const ToolInput& input);
 // The environment a test gives the tool: the caller's without its simulator
 // settings (and without the variables `settings` names), then `settings`.
 std::vector<std::string> toolEnvironment(const std::map<std::string, std::string>& settings);
+
+// Polls `holds` until it is true (true) or kPatience has passed (false).
+bool eventually(const std::function<bool()>& holds);
+
+// The exchange lines a simulator trace holds so far.
+size_t exchangesIn(const std::string& tracePath);
 
 // A file's whole text ("" when it cannot be read).
 std::string readFile(const std::string& path);

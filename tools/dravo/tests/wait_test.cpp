@@ -1,5 +1,7 @@
 // wait: polls one read at a time until the register matches, times out
 // naming the last value, and stops at Ctrl-C.
+#include <csignal>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,11 +27,13 @@ TEST(Wait, AMatchAtOnceIsOneRead) {
     EXPECT_THAT(run.exchanges, testing::ElementsAre(kRead10));
 }
 
-// Failed reads are polls that did not match: the target answers later.
+// Failed reads are polls that did not match: the target answers later (well
+// within the timeout however loaded the machine).
 TEST(Wait, GoesOnAfterFailedReads) {
-    const ToolRun run = runTool({{"-q", "wait", "0x10", "0", "--interval", "1ms"},
-                                 {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1,2"}},
-                                 ""});
+    const ToolRun run =
+        runTool({{"-q", "wait", "0x10", "0", "--interval", "1ms", "--timeout", "60s"},
+                 {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1,2"}},
+                 ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("(3 reads)\n"));
     ASSERT_THAT(run.exchanges, SizeIs(3));
@@ -68,7 +72,8 @@ TEST(Wait, ATimeoutAfterFailedReadsNamesTheFailure) {
 
 TEST(Wait, CtrlCStopsIt) {
     ToolInput input{{"-q", "wait", "0x10", "1", "--timeout", "60s"}, {}, ""};
-    input.interruptAfterMs = 200;
+    input.signal = SIGINT;
+    input.signalAfterExchanges = 2;  // so "reads"
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 130);
     EXPECT_THAT(run.err, MatchesRegex("dravo wait: interrupted after [0-9]+ ms \\([0-9]+ reads\\); "
