@@ -422,7 +422,9 @@ TEST(I2cDumpSignal, EachSignalStopsBetweenExchangesAndKeepsEveryRowRead) {
 TEST(I2cDumpSignal, JsonRowsAreWholeObjectsUpToTheStop) {
     ToolInput input{{"--json", "-q", "i2cdump", "-y", "-r", "0-0xffff", "1", "0x03", "w"}, {}, ""};
     input.signal = SIGTERM;
-    input.signalAfterExchanges = kDumpUnderWay;
+    // One dump alone ends soon after it begins: the signal comes while its
+    // rows fill a pipe that nobody reads yet, so it cannot end first.
+    input.signalWhenOutBlocks = true;
     const ToolRun run = runTool(input);
     EXPECT_EQ(run.exitCode, 128 + SIGTERM);
     size_t values = 0;
