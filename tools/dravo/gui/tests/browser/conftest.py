@@ -88,9 +88,15 @@ def browser():
 
 @pytest.fixture
 def screenshot(browser):
-    """screenshot(name): the window as NAME.png in DRAVO_GUI_SCREENSHOTS."""
+    """screenshot(name): the window as NAME.png in DRAVO_GUI_SCREENSHOTS,
+    written whole under another name first: another run of these tests may
+    save the same picture at the same time."""
     def save(name):
         if SCREENSHOTS:
             os.makedirs(SCREENSHOTS, exist_ok=True)
-            browser.save_screenshot(os.path.join(SCREENSHOTS, name + ".png"))
+            path = os.path.join(SCREENSHOTS, name + ".png")
+            part = "%s.%d.part" % (path, os.getpid())
+            with open(part, "wb") as file:
+                file.write(browser.get_screenshot_as_png())
+            os.replace(part, path)
     return save
