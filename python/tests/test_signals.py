@@ -10,9 +10,11 @@ DEVICE_LINE = b"DeviceName = (\\\\?\\usb#vid_0b1a&pid_d7a0#breldravo-simulator"
 
 
 def test_a_sigint_storm_during_opens_never_leaves_stdout_swapped(run_board: RunBoard) -> None:
-    # A thread sends SIGINT as fast as it can (bounded) while the main thread
-    # opens again and again; every KeyboardInterrupt is caught. Each marker
-    # written to descriptor 1 after an open must reach the real stdout.
+    # A thread sends SIGINT as fast as it can while the main thread opens
+    # again and again, catching every KeyboardInterrupt, until at least 300
+    # opens are done and 20 of them were interrupted (within a generous
+    # minute). Each marker written to descriptor 1 after an open must reach
+    # the real stdout.
     run = check_ran(
         run_board(
             """
@@ -27,9 +29,7 @@ def test_a_sigint_storm_during_opens_never_leaves_stdout_swapped(run_board: RunB
             signal.signal(signal.SIGINT, interrupt)
             stop = threading.Event()
             def storm():
-                for _ in range(20000):
-                    if stop.is_set():
-                        break
+                while not stop.is_set():
                     os.kill(os.getpid(), signal.SIGINT)
                     time.sleep(0.00005)
             sender = threading.Thread(target=storm)
@@ -42,25 +42,28 @@ def test_a_sigint_storm_during_opens_never_leaves_stdout_swapped(run_board: RunB
                     board.open()
                 finally:
                     armed = False
-            interrupted = 0
-            for n in range(300):
+            opens = interrupted = 0
+            deadline = time.monotonic() + 60
+            while (opens < 300 or interrupted < 20) and time.monotonic() < deadline:
                 try:
                     attempt()
                 except KeyboardInterrupt:
                     interrupted += 1
-                os.write(1, b"marker %d\\n" % n)
+                os.write(1, b"marker %d\\n" % opens)
+                opens += 1
             stop.set()
             sender.join()
             # An open the storm cut short may have left the board closed;
             # the next one, in peace, opens it.
             board.open()
-            emit([interrupted > 0, board.is_open])
+            emit([opens, interrupted >= 20, board.is_open])
             """
         )
     )
+    opens = run.values[0][0]
     markers = [line for line in run.stdout.split(b"\n") if line.startswith(b"marker ")]
-    assert markers == [b"marker %d" % n for n in range(300)]
-    assert run.values == [[True, True]]
+    assert markers == [b"marker %d" % n for n in range(opens)]
+    assert run.values == [[opens, True, True]]
 
 
 def test_without_a_writable_temporary_directory_the_lines_pass_straight_through(
@@ -82,12 +85,14 @@ def test_without_a_writable_temporary_directory_the_lines_pass_straight_through(
 
 def test_a_signal_handler_may_use_the_board_during_a_long_run(run_board: RunBoard) -> None:
     # SIGALRM fires every millisecond during long byte and word writes to
-    # target 0xa003; its handler reads target 0xa050 (which also makes the
-    # board hear of device 0x50). No deadlock, and every write lands on 0xa003.
+    # target 0xa003 (at least 20 rounds, and more until the handler has run,
+    # within a generous minute); its handler reads target 0xa050 (which also
+    # makes the board hear of device 0x50). No deadlock, and every write
+    # lands on 0xa003.
     run = check_ran(
         run_board(
             """
-            import signal
+            import signal, time
             with Board() as board:
                 eeprom = board.target(0x50)
                 seen = []
@@ -95,13 +100,17 @@ def test_a_signal_handler_may_use_the_board_during_a_long_run(run_board: RunBoar
                     seen.append(eeprom.read(0)[0])
                 signal.signal(signal.SIGALRM, handler)
                 signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
-                for round in range(20):
-                    data = bytes((round + i) & 0xff for i in range(2000))
+                rounds = 0
+                deadline = time.monotonic() + 60
+                while (rounds < 20 or not seen) and time.monotonic() < deadline:
+                    data = bytes((rounds + i) & 0xff for i in range(2000))
+                    words = [(rounds + i) & 0xffff for i in range(1500)]
                     board.write(0x100, data)
-                    board.write_words(0x100, list(range(round, round + 1500)))
+                    board.write_words(0x100, words)
+                    rounds += 1
                 signal.setitimer(signal.ITIMER_REAL, 0)
                 emit([len(seen) > 0, set(seen) == {0x50}])
-                emit([board.read(0x100, 2000) == data, board.read_words(0x100, 1500) == list(range(19, 1519))])
+                emit([board.read(0x100, 2000) == data, board.read_words(0x100, 1500) == words])
                 emit(eeprom.read(0, 16).hex())
             """,
             image=IMAGE,

@@ -11,7 +11,6 @@ import http.client
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
@@ -67,20 +66,15 @@ def reads_in_one_dravo():
 
 
 def grid_refresh(server):
-    from conftest import webdriver, Service  # noqa: the browser tests' Chromium
-    profile = tempfile.TemporaryDirectory()
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--user-data-dir=" + profile.name]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    try:
+    from conftest import headless_chromium  # noqa: the browser tests' Chromium
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    with headless_chromium() as driver:
         driver.get(server.address + "#registers")
-        time.sleep(0.5)
+        # The page started: its WebSocket open, the registers view shown.
+        WebDriverWait(driver, 60, poll_frequency=0.05).until(lambda _: driver.execute_script(
+            "return document.getElementById('connection').textContent === 'live' && "
+            "document.getElementById('view-registers').classList.contains('active');"))
         # From the refresh to the grid in the document, drawn (the next frame).
         script = """
             const done = arguments[0];
@@ -94,9 +88,6 @@ def grid_refresh(server):
             took, cells = driver.execute_async_script(script)
             assert cells == 256
             page.append(took / 1000)
-    finally:
-        driver.quit()
-        profile.cleanup()
     connection = http.client.HTTPConnection("127.0.0.1", server.port)
     headers = {"Host": server.host, "Cookie": server.cookie, "Origin": server.origin}
     direct = []

@@ -16,6 +16,9 @@ from typing import Any, Dict, List, Optional, Tuple
 DRAVO = os.environ.get("DRAVO", "dravo")
 EXAMPLE_MAP = os.environ.get("DRAVO_EXAMPLE_MAP", "")
 EXAMPLE_IMAGE = os.environ.get("DRAVO_EXAMPLE_IMAGE", "")
+# The longest a test waits for the server: generous, for a loaded machine
+# (a test waits for evidence, so a quick server costs no more).
+TIMEOUT = 60
 
 
 class GuiServer:
@@ -50,14 +53,14 @@ class GuiServer:
     def stop(self, sig: int = signal.SIGTERM) -> Tuple[int, str, str]:
         if self.process.poll() is None:
             self.process.send_signal(sig)
-        out, err = self.process.communicate(timeout=20)
+        out, err = self.process.communicate(timeout=TIMEOUT)
         self.scratch.cleanup()
         return self.process.returncode, out, err
 
     # --- requests as the page sends them ---
     def request(self, method: str, path: str, body: Any = None,
                 headers: Optional[Dict[str, str]] = None) -> Tuple[int, Dict[str, str], bytes]:
-        connection = http.client.HTTPConnection(self.ip, self.port, timeout=30)
+        connection = http.client.HTTPConnection(self.ip, self.port, timeout=TIMEOUT)
         sent = {"Host": self.host, "Cookie": self.cookie}
         if method != "GET":
             sent["Origin"] = self.origin
@@ -94,7 +97,7 @@ class GuiServer:
         return [re.sub(r"^exchange \d+: ", "", e["text"]) for e in self.trace("sim")
                 if e["text"].startswith("exchange ")]
 
-    def raw(self, data: bytes, read_timeout: float = 10) -> bytes:
+    def raw(self, data: bytes, read_timeout: float = TIMEOUT) -> bytes:
         """Sends bytes as they are; what came back until the server closed."""
         with socket.create_connection((self.ip, self.port), timeout=read_timeout) as sock:
             sock.sendall(data)
@@ -109,10 +112,35 @@ class GuiServer:
                 pass
         return b"".join(chunks)
 
+    def connect(self) -> socket.socket:
+        """A connection to the server, for requests written by hand."""
+        return socket.create_connection((self.ip, self.port), timeout=TIMEOUT)
 
-def wait_for(condition: Any, timeout: float = 10) -> bool:
-    end = time.time() + timeout
-    while time.time() < end:
+    def listening(self) -> List[str]:
+        """The addresses this process listens on ("127.0.0.1:PORT", "[::1]:PORT"),
+        whatever other processes listen on."""
+        out = subprocess.run(["ss", "-ltnHp"], capture_output=True, text=True, check=True).stdout
+        own = "pid=%d," % self.process.pid
+        return sorted(line.split()[3] for line in out.splitlines() if own in line)
+
+    def takes_its_token_on(self, ip: str) -> bool:
+        """Whether this server answers on ip at its port. Only this server
+        turns its token into its cookie: the answer of another server that
+        listens there (another test's) does not count, nor does none."""
+        connection = http.client.HTTPConnection(ip, self.port, timeout=TIMEOUT)
+        try:
+            connection.request("GET", "/?token=" + self.token, headers={"Host": self.host})
+            cookie = connection.getresponse().getheader("Set-Cookie") or ""
+        except (OSError, http.client.HTTPException):
+            return False
+        finally:
+            connection.close()
+        return cookie.startswith(self.cookie + ";")
+
+
+def wait_for(condition: Any, timeout: float = TIMEOUT) -> bool:
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
         if condition():
             return True
         time.sleep(0.05)

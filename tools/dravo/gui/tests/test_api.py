@@ -2,14 +2,12 @@
 exchanges, an absent board, bad requests, several clients at once."""
 
 import json
-import os
 import re
-import socket
 import threading
 
 import pytest
 
-from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP
+from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP, TIMEOUT
 
 IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
 
@@ -271,33 +269,38 @@ def test_concurrent_clients_get_their_own_values_and_whole_exchanges_in_order(gr
         assert chunk == list(range(chunk[0], chunk[0] + 16)) and chunk[0] in blocks
 
 
+def received(sock, n):
+    """The next n bytes from sock (the test fails if it closes first)."""
+    data = b""
+    while len(data) < n:
+        chunk = sock.recv(n - len(data))
+        assert chunk, "the server closed the connection after %r" % data
+        data += chunk
+    return data
+
+
 def websocket(server):
-    sock = socket.create_connection(("127.0.0.1", server.port), timeout=10)
+    sock = server.connect()
     sock.sendall((
         "GET /api/events HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
         "Cookie: %s\r\nOrigin: %s\r\n\r\n" % (server.host, server.cookie, server.origin)).encode())
     head = b""
     while b"\r\n\r\n" not in head:
-        head += sock.recv(1)
+        head += received(sock, 1)
     assert head.startswith(b"HTTP/1.1 101 ")
     return sock
 
 
 def receive_text(sock):
-    def exactly(n):
-        data = b""
-        while len(data) < n:
-            data += sock.recv(n - len(data))
-        return data
-    first, length = exactly(2)
+    first, length = received(sock, 2)
     length &= 0x7F
     if length == 126:
-        length = int.from_bytes(exactly(2), "big")
+        length = int.from_bytes(received(sock, 2), "big")
     elif length == 127:
-        length = int.from_bytes(exactly(8), "big")
+        length = int.from_bytes(received(sock, 8), "big")
     assert first & 0x0F == 1  # a text frame
-    return json.loads(exactly(length))
+    return json.loads(received(sock, length))
 
 
 def test_every_tab_is_told_of_each_result(gui):
@@ -310,20 +313,22 @@ def test_every_tab_is_told_of_each_result(gui):
         sock.close()
 
 
-def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui):
-    server = start_gui([], {"BRELDRAVO_SIM_TRACE": None})
+def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui, tmp_path):
+    # Its own file in the temporary folder (TMPDIR), here this test's.
+    server = start_gui([], {"BRELDRAVO_SIM_TRACE": None, "TMPDIR": str(tmp_path)})
     _, answer = server.get("/api/state")
-    own = answer["state"]["trace_file"]
-    assert os.path.basename(own) == "dravo-gui-trace-%d.txt" % server.process.pid
+    own = tmp_path / ("dravo-gui-trace-%d.txt" % server.process.pid)
+    assert answer["state"]["trace_file"] == str(own)
     server.post("/api/read", {"first": 0})
+    assert own.is_file()
     code, _, _ = server.stop()
     assert code == 0
-    assert not os.path.exists(own)
+    assert not own.exists()
 
 
 def test_the_server_stops_cleanly_with_tabs_watching(gui):
     watchers = [websocket(gui), websocket(gui)]
     gui.post("/api/quit")
     assert receive_text(watchers[0]) == {"event": "stopped"}
-    assert gui.process.wait(timeout=20) == 0
+    assert gui.process.wait(timeout=TIMEOUT) == 0
     assert gui.process.stderr.read() == ""

@@ -6,7 +6,7 @@ import tempfile
 
 import pytest
 
-from gui_server import DRAVO
+from gui_server import DRAVO, TIMEOUT
 
 
 def run(args, stdin="", files=None):
@@ -18,7 +18,7 @@ def run(args, stdin="", files=None):
         env = {k: v for k, v in os.environ.items() if not k.startswith("BRELDRAVO_SIM_")}
         env["BRELDRAVO_SIM_TRACE"] = trace
         done = subprocess.run([DRAVO, *args], input=stdin, capture_output=True, text=True,
-                              timeout=20, cwd=folder, env=env)
+                              timeout=TIMEOUT, cwd=folder, env=env)
         sent = open(trace).read() if os.path.exists(trace) else ""
     return done, sent
 

@@ -2,12 +2,11 @@
 lets through."""
 
 import signal
-import socket
 import subprocess
 
 import pytest
 
-from gui_server import DRAVO, EXAMPLE_MAP, wait_for
+from gui_server import DRAVO, EXAMPLE_MAP, TIMEOUT, wait_for
 
 WS_HANDSHAKE = (
     "GET /api/events HTTP/1.1\r\nHost: {host}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -83,9 +82,13 @@ def test_a_post_needs_the_servers_origin(gui, origin):
 def test_the_websocket_handshake_needs_session_and_origin(gui, extra, status):
     request = WS_HANDSHAKE.format(host=gui.host,
                                   extra=extra.format(cookie=gui.cookie, origin=gui.origin))
-    with socket.create_connection(("127.0.0.1", gui.port), timeout=10) as sock:
+    with gui.connect() as sock:
         sock.sendall(request.encode())
-        answer = sock.recv(4096)
+        answer = b""
+        while b"\r\n" not in answer:
+            chunk = sock.recv(4096)
+            assert chunk, answer
+            answer += chunk
     assert answer.split(b" ")[1] == status
 
 
@@ -108,7 +111,7 @@ def test_a_body_over_one_mib_is_refused_before_it_is_read(gui):
             "Content-Length: %d\r\n\r\n" % (gui.host, gui.cookie, gui.origin, (1 << 20) + 2))
     # The answer comes after the headers, whether or not the body is sent.
     for body in [b"", b"{" + b" " * (1 << 20) + b"}"]:
-        with socket.create_connection(("127.0.0.1", gui.port), timeout=10) as sock:
+        with gui.connect() as sock:
             try:
                 sock.sendall(head.encode() + body)
             except (BrokenPipeError, ConnectionResetError):
@@ -142,7 +145,7 @@ def test_a_malformed_request_gets_a_json_error(gui, data):
 
 
 def test_at_most_16_connections(gui):
-    held = [socket.create_connection(("127.0.0.1", gui.port), timeout=10) for _ in range(16)]
+    held = [gui.connect() for _ in range(16)]
     try:
         answer = gui.raw(b"GET /api/state HTTP/1.1\r\nHost: %s\r\n\r\n" % gui.host.encode())
         assert answer.startswith(b"HTTP/1.1 503 ")
@@ -156,14 +159,12 @@ def test_at_most_16_connections(gui):
 
 def test_it_listens_on_the_loopback_address_only(gui):
     assert gui.address.startswith("http://127.0.0.1:")
-    out = subprocess.run(["ss", "-ltnH", "sport = :%d" % gui.port], capture_output=True,
-                         text=True).stdout
-    assert out.split()[3] == "127.0.0.1:%d" % gui.port
+    assert gui.listening() == ["127.0.0.1:%d" % gui.port]
 
 
 def test_a_port_in_use_is_exit_2_with_the_reason(gui):
     run = subprocess.run([DRAVO, "gui", "--no-browser", "--port", str(gui.port)],
-                         capture_output=True, text=True, timeout=20)
+                         capture_output=True, text=True, timeout=TIMEOUT)
     assert run.returncode == 2
     assert run.stdout == ""
     assert run.stderr.startswith("dravo gui: cannot listen on 127.0.0.1 port %d: " % gui.port)
@@ -181,7 +182,7 @@ def test_two_servers_get_cookies_of_their_own(gui, start_gui):
 def test_a_signal_closes_the_board_and_ends_with_0(start_gui, sig):
     server = start_gui()
     server.process.send_signal(sig)
-    assert server.process.wait(timeout=20) == 0
+    assert server.process.wait(timeout=TIMEOUT) == 0
     with open(server.trace_path) as file:
         assert file.read().splitlines()[-1] == "close -> ok"
 
@@ -189,7 +190,7 @@ def test_a_signal_closes_the_board_and_ends_with_0(start_gui, sig):
 def test_the_pages_stop_closes_the_board_and_ends_with_0(gui):
     status, answer = gui.post("/api/quit")
     assert (status, answer) == (200, {"ok": True})
-    assert gui.process.wait(timeout=20) == 0
+    assert gui.process.wait(timeout=TIMEOUT) == 0
     with open(gui.trace_path) as file:
         assert file.read().splitlines()[-1] == "close -> ok"
 
@@ -202,8 +203,9 @@ def test_listen_on_another_loopback_address(start_gui, address, host):
     status, _, body = server.request("GET", "/api/state",
                                      headers={"Host": "127.0.0.1:%d" % server.port})
     assert status == 403 and b"Host header" in body
-    with pytest.raises(OSError):
-        socket.create_connection(("127.0.0.1", server.port), timeout=5).close()
+    # Not on 127.0.0.1 at its port, where another test's server may listen.
+    assert server.listening() == [server.host]
+    assert server.takes_its_token_on(address) and not server.takes_its_token_on("127.0.0.1")
     code, _, err = server.stop()
     assert code == 0 and "warning" not in err
 
@@ -211,7 +213,7 @@ def test_listen_on_another_loopback_address(start_gui, address, host):
 @pytest.mark.parametrize("address", ["0.0.0.0", "::", "localhost", "224.0.0.1"])
 def test_listen_needs_one_address(address):
     run = subprocess.run([DRAVO, "gui", "--no-browser", "--listen", address],
-                         capture_output=True, text=True, timeout=20)
+                         capture_output=True, text=True, timeout=TIMEOUT)
     assert run.returncode == 2
     assert run.stderr.startswith("dravo gui: --listen needs one IP address of this machine: '%s' is not"
                                  % address)

@@ -3,12 +3,12 @@
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-from gui_server import EXAMPLE_IMAGE
+from gui_server import EXAMPLE_IMAGE, TIMEOUT
 
 IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
 
 
-def wait(browser, condition, timeout=15):
+def wait(browser, condition, timeout=TIMEOUT):
     return WebDriverWait(browser, timeout, poll_frequency=0.05).until(lambda _: condition())
 
 
@@ -16,9 +16,19 @@ def text(browser, element_id):
     return browser.find_element(By.ID, element_id).text
 
 
+def trace_items(browser):
+    """The Trace view's lines, read at one moment (the page redraws the list
+    whenever new entries come)."""
+    return browser.execute_script(
+        "return Array.from(document.querySelectorAll('#trace-list li'), (li) => li.textContent);")
+
+
 def open_page(browser, server):
+    """The page, once it has started: its WebSocket open and its first view
+    shown (the view names itself in the address)."""
     browser.get(server.address)
-    wait(browser, lambda: text(browser, "connection") == "live")
+    wait(browser, lambda: text(browser, "connection") == "live"
+         and browser.execute_script("return location.hash;") != "")
 
 
 def test_the_address_without_its_token_is_refused(browser, gui, screenshot):
@@ -52,13 +62,13 @@ def test_a_field_bit_written_shows_in_the_trace_and_the_grid(browser, gui, scree
 
     browser.find_element(By.ID, "tab-trace").click()
     wait(browser, lambda: "VR_I2C_WRITE_BYTE value=0xa011 index=0x0007" in text(browser, "trace-list"))
-    items = [li.text for li in browser.find_elements(By.CSS_SELECTOR, "#trace-list li")]
+    items = trace_items(browser)
     write = next(i for i, t in enumerate(items) if "call: set CTRL.ENABLE 0x1" in t)
     exchange = next(i for i, t in enumerate(items) if "VR_I2C_WRITE_BYTE value=0xa011" in t)
     assert exchange < write  # newest first: the exchange came after the call began
     screenshot("trace")
     browser.find_element(By.ID, "trace-filter").send_keys("WRITE_BYTE")
-    filtered = [li.text for li in browser.find_elements(By.CSS_SELECTOR, "#trace-list li")]
+    filtered = trace_items(browser)
     assert filtered and all("WRITE_BYTE" in t for t in filtered)
 
 
@@ -101,14 +111,18 @@ def test_a_watch_plot_gains_points_and_exports_them(browser, gui, screenshot):
     interval.clear()
     interval.send_keys("50")
     browser.find_element(By.ID, "watch-start").click()
-    wait(browser, lambda: int(text(browser, "watch-count").split()[0] or 0) >= 5)
+    # "N points" once the first point is in ("" before).
+    wait(browser, lambda: int((text(browser, "watch-count").split() or ["0"])[0]) >= 5)
     assert browser.find_elements(By.CSS_SELECTOR, "#watch-plot canvas")
     browser.find_element(By.ID, "watch-pause").click()
-    count = int(text(browser, "watch-count").split()[0])
     screenshot("watch")
-    csv = browser.execute_script("return watchCsv();").splitlines()
+    # The count shown and the export at one moment: a read under way at the
+    # pause still adds its point.
+    shown, csv = browser.execute_script(
+        "return [document.getElementById('watch-count').textContent, watchCsv()];")
+    csv = csv.splitlines()
     assert csv[0] == "time,GAIN,CTRL.MODE"
-    assert len(csv) - 1 == count
+    assert shown == "%d points" % (len(csv) - 1)
     assert all(line.endswith(",128,1") for line in csv[1:])
 
 
@@ -131,4 +145,4 @@ def test_the_stop_button_ends_the_server_and_the_page_says_so(browser, gui):
     browser.find_element(By.ID, "stop").click()
     wait(browser, lambda: browser.find_element(By.ID, "disconnected").is_displayed())
     assert text(browser, "connection") == "disconnected"
-    assert gui.process.wait(timeout=20) == 0
+    assert gui.process.wait(timeout=TIMEOUT) == 0
