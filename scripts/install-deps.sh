@@ -21,6 +21,8 @@ packages=(
   # dravo gui: its web server (Boost.Beast, header only), its plot, and the
   # browser its tests drive (scripts/test.sh gui)
   libboost1.74-dev libjs-dygraphs chromium chromium-driver python3-selenium
+  # which addresses a gui under test listens on (ss, tools/dravo/gui/tests)
+  iproute2
 )
 # The Windows DLLs: mingw-w64's cross compilers (posix thread model) and
 # Wine to test them, wine32 for the 32-bit ones. --native leaves them out.
