@@ -35,7 +35,7 @@ for preset in debug release sanitize; do
     -j "$jobs" --output-on-failure --output-junit "$PWD/$out/ctest-$preset.xml" \
     >"$out/ctest-$preset.log" 2>&1 || status=1
   reports+=("$out/ctest-$preset.xml")
-  tail -n 3 "$out/ctest-$preset.log" | sed 's/^/  /'
+  grep -E "tests passed|Total Test time" "$out/ctest-$preset.log" | sed 's/^/  /'
 done
 
 # The pytest suites: REPEATS runs each, each in an order of its own
@@ -65,6 +65,9 @@ pytest_runs() {
     fi
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  # Each run's closing line, without its time: "10 x 149 passed".
+  for run in $(seq 1 "$repeats"); do tail -n 1 "$out/pytest-$name-$run.log"; done |
+    sed -E 's/ in [0-9.]+s.*//; s/=//g; s/^ *//' | sort | uniq -c | sed -E 's/^ *([0-9]+) /  \1 x /'
 }
 pytest_runs python python "$jobs" tests
 # A browser apiece: as many at once as there are cores.
