@@ -27,12 +27,12 @@ status=0
 reports=()
 note() { echo "flake-hunt: $*"; }
 
-# Each native tree: every test repeated until it fails, in random order.
+# Each native tree through its test preset (the sanitizers' options
+# included): every test repeated until it fails, in random order.
 for preset in debug release sanitize; do
   note "$preset: ctest, $repeats shuffled repeats, $jobs jobs"
-  env $(test "$preset" = sanitize && echo ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1) \
-    ctest --test-dir "build/$preset" --schedule-random --repeat "until-fail:$repeats" \
-    -j "$jobs" --output-on-failure --output-junit "$PWD/$out/ctest-$preset.xml" \
+  ctest --preset "$preset" --schedule-random --repeat "until-fail:$repeats" \
+    -j "$jobs" --output-junit "$PWD/$out/ctest-$preset.xml" \
     >"$out/ctest-$preset.log" 2>&1 || status=1
   reports+=("$out/ctest-$preset.xml")
   grep -E "tests passed|Total Test time" "$out/ctest-$preset.log" | sed 's/^/  /'
