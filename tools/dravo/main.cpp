@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command_table.h"
-#include "interrupt.h"
+#include "cli/command_table.h"
+#include "base/interrupt.h"
 #include "library_version.h"
-#include "options.h"
+#include "cli/options.h"
 #include "tool.h"
 
 #ifndef DRAVO_VERSION

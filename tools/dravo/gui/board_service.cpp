@@ -1,8 +1,8 @@
 #include "board_service.h"
 
-#include "command.h"
-#include "command_table.h"
-#include "register_io.h"
+#include "cli/command.h"
+#include "cli/command_table.h"
+#include "board/register_io.h"
 
 namespace dravo::gui {
 

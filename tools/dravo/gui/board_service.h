@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "context.h"
+#include "board/context.h"
 #include "trace_log.h"
 
 namespace dravo::gui {

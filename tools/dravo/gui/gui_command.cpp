@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "board_service.h"
-#include "command.h"
+#include "cli/command.h"
 #include "desktop.h"
 #include "server.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "output.h"
+#include "base/output.h"
 
 namespace dravo::gui {
 

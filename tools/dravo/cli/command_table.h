@@ -1,0 +1,56 @@
+// Finding a command by its words, and the help texts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "map/register_map.h"
+
+namespace dravo {
+
+const std::vector<CommandSpec>& commandTable();
+
+struct ParsedCommand {
+    std::string name;  // "" when no command matched
+    Action action;
+    bool needsBoard = false;
+    // -a and --hw of a session line: the addresses for this line only.
+    std::optional<std::uint8_t> device;
+    std::optional<std::uint8_t> hw;
+};
+
+// Where a command is written: messages point to what can be typed there.
+enum class Where { kCommandLine, kSession };
+
+// words[0] (and words[1] for a group) name the command; in a session, -a DEV
+// and --hw HW may come first, for that line. Throws CommandError for a usage
+// mistake, with what to show. Register names are looked up in *map, which a
+// 'map FILE' command replaces (no map when map is null).
+ParsedCommand parseCommand(const std::vector<std::string>& words, Where where,
+                           MapSlot* map = nullptr);
+
+// Runs a parsed command under its name: opens the board first if the
+// command needs it (a failed open is its failure), then its action.
+ExitCode runCommand(Context& ctx, const ParsedCommand& command);
+
+class CommandError : public UsageError {
+public:
+    CommandError(std::string command, std::string message, std::string usage, std::string word = "")
+        : UsageError(message),
+          command(std::move(command)),
+          usage(std::move(usage)),
+          word(std::move(word)) {}
+    std::string command;
+    std::string usage;
+    std::string word;  // the unknown command's word
+};
+
+// The overview (every synopsis and summary), or one command's (or group's)
+// help; empty if there is no such command.
+std::string overviewText();
+std::string helpText(const std::string& name);
+
+}  // namespace dravo

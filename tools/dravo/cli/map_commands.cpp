@@ -1,0 +1,333 @@
+// map FILE, and the register names of get, set, expect and dump --map.
+#include "cli/map_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "board/expectation.h"
+#include "base/interrupt.h"
+#include "board/register_io.h"
+
+namespace dravo {
+
+namespace {
+
+const char kNoMapHint[] = "give a register map with --map FILE or 'map FILE'";
+
+// A field's value in hex, as many digits as the field needs.
+std::string fieldHex(unsigned value, const MapField& field) {
+    return hex(value, static_cast<int>((field.high - field.low) / 4 + 1));
+}
+
+// The field's VALUE, shifted into its place in the register.
+std::string fieldValue(const std::string& text, const MapRegister& reg, const MapField& field) {
+    const Field bounds{"VALUE", 0, field.maxValue(), true};
+    try {
+        return valueHex(static_cast<unsigned>(parseNumber(bounds, text)) << field.low, reg.word);
+    } catch (const UsageError& error) {
+        std::string message = error.what();
+        if (message.find("out of range") != std::string::npos)
+            message.insert(message.size() - 1,
+                           " for " + reg.name + "." + field.name + ", " + field.bitsText());
+        throw UsageError(message);
+    }
+}
+
+void checkReadable(const MapRegister& reg, const std::string& what) {
+    if (reg.access == Access::kWriteOnly)
+        throw UsageError("register " + reg.name + " is write-only in the map: " + what);
+}
+
+Action dumpMap(const MapSlot& map);
+
+// get NAME.FIELD: the register read once, the field's value printed.
+Action getField(const MapRegister& reg, const MapField& field) {
+    return [reg, field](Context& ctx) {
+        const std::optional<std::uint16_t> value = readRegister(ctx.board(), reg.address, reg.word);
+        if (!value)
+            return ctx.fail(kBoardFailure, readFailed(ctx, reg.address, reg.word, reg.name),
+                            ctx.targetHint());
+        const unsigned fieldValue = (*value & field.mask()) >> field.low;
+        Report report(ctx.command());
+        report.set("address_word", ctx.addressWord())
+            .set("register", reg.address)
+            .set("width", reg.word ? 16 : 8)
+            .set("field", reg.name + "." + field.name)
+            .set("register_value", *value)
+            .set("value", fieldValue)
+            .line(fieldHex(fieldValue, field));
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+}  // namespace
+
+std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
+                                       const MapSlot& map, bool inSession) {
+    if (command == "dump") {
+        if (std::find(args.begin(), args.end(), "--map") == args.end()) return std::nullopt;
+        if (args.size() > 1) throw UsageError("dump --map takes no other arguments");
+        if (!map) throw UsageError(std::string("no register map loaded; ") + kNoMapHint);
+        return dumpMap(map);
+    }
+    const bool setting = command == "set";
+    if (command == "verify" && givesImage(args)) return std::nullopt;
+    if (!setting && command != "get" && command != "expect" && command != "verify" &&
+        command != "wait")
+        return std::nullopt;
+
+    // The command's own options, taken as its parser takes them.
+    Words words(command, args, inSession);
+    const bool wide = words.takeFlag("-w", "--word");
+    const bool waiting = command == "wait";
+    // -f: the map's access does not hold for this command (wait has neither).
+    const bool force = !waiting && words.takeFlag("-f", "--force");
+    const bool yes = !waiting && words.takeFlag("-y", "--yes");
+    const bool readBack = setting && words.takeFlag("-r", "--read-back");
+    std::optional<std::string> mask = setting ? words.takeOption("-m", "--mask") : std::nullopt;
+    // wait's durations, given on to it as they came.
+    const std::optional<std::string> timeout =
+        waiting ? words.takeOption("--timeout", "--timeout") : std::nullopt;
+    const std::optional<std::string> interval =
+        waiting ? words.takeOption("--interval", "--interval") : std::nullopt;
+    if (words.count() == 0 || !looksLikeName(words.at(0))) return std::nullopt;
+    const std::string name = words.at(0);
+    if (!map)
+        throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " +
+                         kNoMapHint);
+    const MapLookup found = map->find(name);
+    if (found.reg == nullptr) {
+        const size_t dot = name.find('.');
+        if (dot != std::string::npos && map->find(name.substr(0, dot)).reg != nullptr)
+            throw UsageError("register " + name.substr(0, dot) + " has no field " +
+                             name.substr(dot + 1) + " in the map " + map->source());
+        const bool hexDigits = std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        });
+        throw UsageError("no register " + name + " in the map " + map->source() +
+                         (hexDigits ? " (a number is decimal, or hex with 0x)" : ""));
+    }
+    const MapRegister& reg = *found.reg;
+
+    if (wide && !reg.word)
+        throw UsageError("register " + reg.name +
+                         " is a byte register in the map; -w is for word registers");
+    if (setting && reg.access == Access::kReadOnly && !force)
+        throw UsageError("register " + reg.name +
+                         " is read-only in the map: it cannot be set; -f sets it anyway");
+    if (!setting && !force) checkReadable(reg, "it cannot be read; -f reads it anyway");
+
+    std::vector<std::string> positionals = {hex(reg.address, 4)};
+    for (size_t i = 1; i < words.count(); ++i) positionals.push_back(words.at(i));
+    if (found.field != nullptr) {
+        const MapField& field = *found.field;
+        const std::string fieldName = reg.name + "." + field.name;
+        if (command == "get") {
+            words.rejectOtherFlags();
+            if (positionals.size() > 1)
+                throw UsageError("unexpected argument '" + positionals[1] +
+                                 "' (a field is read alone)");
+            return getField(reg, field);
+        }
+        if (setting && !force)
+            checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
+        if (mask) throw UsageError("a field is its own mask: -m goes with register numbers");
+        if (positionals.size() < 2) throw UsageError("missing VALUE");
+        if (positionals.size() > 2)
+            throw UsageError("unexpected argument '" + positionals[2] +
+                             "' (a field takes one VALUE; " + fieldName + " is " +
+                             field.bitsText() + ")");
+        positionals[1] = fieldValue(positionals[1], reg, field);
+        if (!setting) {
+            // expect and wait NAME.FIELD VALUE: checked and reported as the field.
+            words.rejectOtherFlags();
+            const Expectation e{
+                reg.address, reg.word,
+                static_cast<std::uint16_t>(std::stoul(positionals[1], nullptr, 16)), field.mask(),
+                Expectation::Field{fieldName, field.bitsText(), field.low,
+                                   static_cast<int>((field.high - field.low) / 4 + 1)}};
+            if (!waiting) return Action([e](Context& ctx) { return runExpect(ctx, e); });
+            WaitPlan plan{e, {}, {}};
+            setWaitDurations(plan, timeout, interval);
+            return Action([plan](Context& ctx) { return runWait(ctx, plan); });
+        }
+        if (setting) mask = valueHex(field.mask(), reg.word);
+    }
+    // The command's words again, for its own parser: the options it was
+    // given (the width as the map has it), then the register's number.
+    args.clear();
+    if (reg.word) args.push_back("-w");
+    if (force) args.push_back("-f");
+    if (yes) args.push_back("-y");
+    if (readBack) args.push_back("-r");
+    if (mask) args.insert(args.end(), {"-m", *mask});
+    if (timeout) args.insert(args.end(), {"--timeout", *timeout});
+    if (interval) args.insert(args.end(), {"--interval", *interval});
+    for (const std::string& option : words.options()) args.push_back(option);
+    args.push_back("--");
+    args.insert(args.end(), positionals.begin(), positionals.end());
+    return std::nullopt;
+}
+
+namespace {
+
+// The table of dump --map: each register with its address, width and value
+// (XX when the read failed, -- when it is write-only), then its fields.
+struct Cell {
+    bool read = false;  // false: failed or not read
+    unsigned value = 0;
+};
+
+std::string padded(std::string text, size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+// The first shown registers of the map (all but those an interrupt left out).
+std::vector<std::string> mapTable(const RegisterMap& map, const std::vector<Cell>& cells,
+                                  size_t shown) {
+    size_t nameWidth = 0;
+    size_t fieldWidth = 0;
+    for (const MapRegister& reg : map.registers()) {
+        nameWidth = std::max(nameWidth, reg.name.size());
+        for (const MapField& field : reg.fields)
+            fieldWidth = std::max(fieldWidth, field.name.size());
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < shown; ++i) {
+        const MapRegister& reg = map.registers()[i];
+        const Cell& cell = cells[i];
+        std::string value = reg.access == Access::kWriteOnly ? (reg.word ? "------" : "----")
+                            : cell.read                      ? valueHex(cell.value, reg.word)
+                                                             : (reg.word ? "XXXX" : "XX");
+        std::string line = padded(reg.name, nameWidth) + "  " + hex(reg.address, 4) + " " +
+                           (reg.word ? "word " : "byte ") + padded(value, 6);
+        if (reg.access != Access::kReadWrite) line += std::string(" ") + accessText(reg.access);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+        for (const MapField& field : reg.fields) {
+            std::string fieldText =
+                "  ." + padded(field.name, fieldWidth) + "  " + padded(field.bitsText(), 10);
+            if (cell.read) fieldText += fieldHex((cell.value & field.mask()) >> field.low, field);
+            while (!fieldText.empty() && fieldText.back() == ' ') fieldText.pop_back();
+            lines.push_back(fieldText);
+        }
+    }
+    return lines;
+}
+
+Json fieldsJson(const MapRegister& reg, const Cell& cell) {
+    Json fields = Json::object();
+    for (const MapField& field : reg.fields)
+        fields[field.name] =
+            cell.read ? Json((cell.value & field.mask()) >> field.low) : Json(nullptr);
+    return fields;
+}
+
+Action dumpMap(const MapSlot& map) {
+    return [map](Context& ctx) {
+        // One call per register, so a failure marks its own register and the
+        // others are still read (never twice: reading may clear a register).
+        std::vector<Cell> cells(map->registers().size());
+        std::vector<std::string> failed;
+        Json registers = Json::array();
+        bool interrupted = false;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const MapRegister& reg = map->registers()[i];
+            if (interruptRequested()) {
+                interrupted = true;
+                break;
+            }
+            if (reg.access != Access::kWriteOnly) {
+                const std::optional<std::uint16_t> value =
+                    readRegister(ctx.board(), reg.address, reg.word);
+                cells[i] = {value.has_value(), value.value_or(0)};
+                if (!value) failed.push_back(reg.name);
+            }
+            Json entry = {{"name", reg.name},
+                          {"register", reg.address},
+                          {"width", reg.word ? 16 : 8},
+                          {"access", accessText(reg.access)}};
+            entry["value"] = cells[i].read ? Json(cells[i].value) : Json(nullptr);
+            if (!reg.fields.empty()) entry["fields"] = fieldsJson(reg, cells[i]);
+            registers.push_back(std::move(entry));
+        }
+        Report report("dump");
+        report.set("map", map->source())
+            .set("address_word", ctx.addressWord())
+            .set("registers", registers);
+        for (std::string& line : mapTable(*map, cells, registers.size()))
+            report.line(std::move(line));
+        if (!failed.empty()) {
+            std::string names;
+            for (const std::string& name : failed)
+                names += (names.empty() ? "" : ", ") + name + " (" +
+                         hex(map->find(name).reg->address, 4) + ")";
+            report.set("failed", failed);
+            return ctx.failWith(report, interrupted ? interruptedExit() : kBoardFailure,
+                                "reading failed for " + names + " of I2C target " +
+                                    hex(ctx.addressWord(), 4) +
+                                    (interrupted ? "; then interrupted" : ""),
+                                ctx.targetHint());
+        }
+        if (interrupted)
+            return ctx.failWith(report, interruptedExit(),
+                                "interrupted after " + std::to_string(registers.size()) + " of " +
+                                    std::to_string(cells.size()) + " registers of the map");
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+Action parseMap(Words& words) {
+    words.rejectOtherFlags();
+    words.expect({"FILE"}, 1);
+    auto map = std::make_shared<const RegisterMap>(RegisterMap::load(words.at(0)));
+    if (words.maps() != nullptr) *words.maps() = map;
+    return [map](Context& ctx) {
+        Report report("map");
+        report.set("map", map->source())
+            .set("registers", static_cast<long long>(map->registers().size()))
+            .set("fields", static_cast<long long>(map->fieldCount()))
+            .line("register map " + map->source() + ": " +
+                  counted(map->registers().size(), "register") + ", " +
+                  counted(map->fieldCount(), "field"));
+        ctx.out.result(report);
+        return kSuccess;
+    };
+}
+
+}  // namespace
+
+void placeMapBesideScript(const std::string& script, std::vector<std::string>& words) {
+    if (words.empty() || words[0] != "map") return;
+    const std::filesystem::path folder = std::filesystem::path(script).parent_path();
+    if (folder.empty()) return;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (isOption(words[i]) || words[i].empty()) continue;
+        if (std::filesystem::path(words[i]).is_relative()) words[i] = (folder / words[i]).string();
+    }
+}
+
+std::vector<CommandSpec> mapCommands() {
+    return {
+        {"map", "map FILE", "load a register map (names for REG)",
+         "Loads a register map, as --map FILE does: register names with their address,\n"
+         "width and access, and their bit fields. Later commands take a NAME or\n"
+         "NAME.FIELD where they take REG: get NAME, get NAME.FIELD, set NAME VALUE,\n"
+         "set NAME.FIELD VALUE (read-modify-write of the field), expect NAME.FIELD\n"
+         "VALUE, and dump --map lists every register of the map with its fields\n"
+         "decoded. A bad map line is refused with its file and line; the map loaded\n"
+         "before stays.\n"
+         "\n"
+         "  FILE  the map; its format is in dravo(1), REGISTER MAPS\n"
+         "\n"
+         "session example: map tools/dravo/example.map\n",
+         parseMap},
+    };
+}
+
+}  // namespace dravo

@@ -1,0 +1,27 @@
+// Register names in commands: get NAME, set NAME VALUE, set NAME.FIELD VALUE,
+// expect NAME[.FIELD] VALUE, and dump --map, against the loaded register map.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "map/register_map.h"
+
+namespace dravo {
+
+// Before a command's own checks: a register name in its REG place becomes
+// the register's number (with -w for a word register); a field becomes the
+// register with the field's mask and its value shifted into place (set -m,
+// expect's MASK). The map's access is checked here. 'dump --map', get and
+// expect of a field are actions of their own, returned. Throws UsageError
+// for a name it cannot use; inSession as for Words.
+std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
+                                       const MapSlot& map, bool inSession);
+
+// A script's 'map FILE' line names FILE from the script's folder (a script
+// and its map travel together); words is the line.
+void placeMapBesideScript(const std::string& script, std::vector<std::string>& words);
+
+}  // namespace dravo

@@ -1,0 +1,137 @@
+// wait: polling a register until it holds a value, for bring-up scripts
+// that would otherwise sleep and hope.
+#include <chrono>
+#include <thread>
+
+#include "cli/command.h"
+#include "base/duration.h"
+#include "board/expectation.h"
+#include "base/interrupt.h"
+#include "board/register_io.h"
+
+namespace dravo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Sleeps until the deadline in small steps; false if Ctrl-C came first.
+bool pause(Clock::time_point until) {
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+        if (interruptRequested()) return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, milliseconds(20)));
+    }
+    return !interruptRequested();
+}
+
+Action parseWait(Words& words) {
+    WaitPlan plan{};
+    Expectation& e = plan.target;
+    e.wide = words.takeFlag("-w", "--word");
+    const std::optional<std::string> timeout = words.takeOption("--timeout", "--timeout");
+    const std::optional<std::string> interval = words.takeOption("--interval", "--interval");
+    words.rejectOtherFlags();
+    words.expect({"REG", "VALUE"}, 3);
+    e.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
+    const std::uint64_t max = e.wide ? 0xFFFF : 0xFF;
+    e.value = static_cast<std::uint16_t>(parseNumber({"VALUE", 0, max, true}, words.at(1)));
+    if (words.count() > 2)
+        e.mask = static_cast<std::uint16_t>(parseNumber({"MASK", 0, max, true}, words.at(2)));
+    setWaitDurations(plan, timeout, interval);
+    return [plan](Context& ctx) { return runWait(ctx, plan); };
+}
+
+}  // namespace
+
+void setWaitDurations(WaitPlan& plan, const std::optional<std::string>& timeout,
+                      const std::optional<std::string>& interval) {
+    plan.timeout = timeout ? parseDuration(*timeout, "--timeout") : milliseconds(1000);
+    plan.interval = interval ? parseDuration(*interval, "--interval") : milliseconds(10);
+    if (plan.interval.count() == 0)
+        throw UsageError("--interval out of range: " + *interval + " (must be 1ms to 3600s)");
+}
+
+ExitCode runWait(Context& ctx, const WaitPlan& plan) {
+    const Expectation& e = plan.target;
+    const std::uint16_t mask = e.mask.value_or(e.wide ? 0xFFFF : 0xFF);
+    // A field is its own mask; a register's MASK is named.
+    const std::string underMask =
+        e.mask && !e.field ? " under mask " + valueHex(*e.mask, e.wide) : "";
+    const std::string name = subjectOf(e);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + plan.timeout;
+    std::optional<std::uint16_t> last;
+    unsigned reads = 0;
+    Report report(ctx.command());
+    report.set("address_word", ctx.addressWord())
+        .set("register", e.reg)
+        .set("width", e.wide ? 16 : 8)
+        .set("expected", e.value)
+        .set("mask", mask);
+    const auto finish = [&](bool matches) {
+        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+        report.set("value", last ? Json(*last) : Json(nullptr))
+            .set("matches", matches)
+            .set("reads", reads)
+            .set("milliseconds", waited);
+        if (last) reportField(report, e, *last);
+        return std::to_string(waited) + " ms (" + counted(reads, "read") + ")";
+    };
+    // A failed read is a poll that did not match: a target that is still
+    // starting may refuse requests. Each poll is one read.
+    for (Clock::time_point next = start;; next += plan.interval) {
+        if (!pause(next)) {
+            const std::string after = finish(false);
+            return ctx.failWith(report, interruptedExit(),
+                                "interrupted after " + after + "; last read " +
+                                    (last ? shownValue(e, *last) : "failed"));
+        }
+        last = readRegister(ctx.board(), e.reg, e.wide);
+        ++reads;
+        if (last && (*last & mask) == (e.value & mask)) {
+            report.line(name + ": read " + shownValue(e, *last) + " as expected" + underMask +
+                        " after " + finish(true));
+            ctx.out.result(report);
+            return kSuccess;
+        }
+        if (next + plan.interval > deadline || Clock::now() >= deadline) break;
+    }
+    const std::string after = finish(false);
+    const std::string waitingFor = "waiting for " + shownValue(e, e.value) + underMask;
+    if (!last)
+        return ctx.failWith(report, kBoardFailure,
+                            name + ": timed out after " + after + " " + waitingFor +
+                                "; the last read failed: " + readFailed(ctx, e.reg, e.wide),
+                            ctx.targetHint());
+    return ctx.failWith(report, kBoardFailure,
+                        name + ": timed out after " + after + " " + waitingFor + "; last read " +
+                            shownValue(e, *last));
+}
+
+std::vector<CommandSpec> waitCommands() {
+    return {
+        {"wait", "wait [-w] REG VALUE [MASK] [--timeout DURATION] [--interval DURATION]",
+         "poll a register until it holds VALUE",
+         "Reads register REG of the I2C target every --interval until it holds VALUE\n"
+         "(in the bits set in MASK if given), at most for --timeout. Each poll is one\n"
+         "read; a read that fails counts as a poll that did not match, since a target\n"
+         "that is still starting may refuse requests. A timeout is exit 1 naming the\n"
+         "last value read (or that the last read failed); Ctrl-C stops it (exit 130).\n"
+         "\n"
+         "  -w                   a 16-bit word register\n"
+         "  REG                  0 to 0xffff, or a NAME or NAME.FIELD of the register\n"
+         "                       map (--map); a field is waited for, and named, by its\n"
+         "                       own value, as expect does\n"
+         "  VALUE                0 to 0xff (0xffff with -w); for a field, its value\n"
+         "  MASK                 the bits compared (default all)\n"
+         "  --timeout DURATION   how long to poll, e.g. 500ms or 2s (default 1s; 0s:\n"
+         "                       one read)\n"
+         "  --interval DURATION  from one read to the next (default 10ms)\n"
+         "\n"
+         "example: dravo wait 0x10 0x01 0x01 --timeout 2s\n",
+         parseWait, kNeedsBoard},
+    };
+}
+
+}  // namespace dravo

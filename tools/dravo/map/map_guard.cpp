@@ -1,0 +1,21 @@
+#include "map/map_guard.h"
+
+#include "base/output.h"
+
+namespace dravo {
+
+void guardRegisters(const MapSlot& map, std::uint64_t first, std::uint64_t count, bool wide,
+                    Use use, bool force) {
+    if (!map || force) return;
+    const Access barred = use == Use::kWrite ? Access::kReadOnly : Access::kWriteOnly;
+    for (std::uint64_t reg = first; reg < first + count && reg <= 0xFFFF; ++reg) {
+        const MapRegister* mapped = map->at(static_cast<std::uint16_t>(reg), wide);
+        if (mapped == nullptr || mapped->access != barred) continue;
+        throw UsageError(
+            std::string(wide ? "word" : "byte") + " register " + hex(reg, 4) + " (" + mapped->name +
+            ") is " + accessText(barred) + " in the map " + map->source() + ": it cannot be " +
+            (use == Use::kWrite ? "set; -f sets it anyway" : "read; -f reads it anyway"));
+    }
+}
+
+}  // namespace dravo
