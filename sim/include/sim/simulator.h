@@ -68,16 +68,9 @@
 // switches board setups in one process by changing a variable before an
 // open; a per-test trace file makes every test's settings differ. reset()
 // alone does not read them.
-//   BRELDRAVO_SIM_TRACE=FILE   appends a trace to FILE, one line per event,
-//       flushed at once:
-//         exchange N: VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [11]
-//         exchange N: VR_PORT_READ value=0x0000 index=0x0005 read-back=1 -> failed (error 31)
-//       (N counts exchanges since start, reset or a change of settings;
-//       read-back is the output length asked for; [..] the bytes delivered),
-//       and "open PATH -> ok", "close -> ok", "install-inf PATH -> ok",
-//       "message-box "CAPTION": TEXT" and "# note" lines; a scan that finds
-//       no board interface (an absent board's failed open) is
-//         scan {00873fe0-...} -> no board interface present (error 259)
+//   BRELDRAVO_SIM_TRACE=FILE   appends a trace to FILE, one line per event
+//       (exchange, open, close, scan, INF installation, message box, note;
+//       their format: formats/sim_trace.h), flushed at once.
 //       Each process starts its part with a "# BrelDravo simulator trace"
 //       line; a change of settings that keeps the file notes
 //         # settings changed: the board is back in its default state, exchanges count from 1
