@@ -16,6 +16,7 @@
 #include "formats/sim_trace.h"
 #include "last_error_kept.h"
 #include "sim/protocol.h"
+#include "sim/settings.h"
 #include "sim/simulator.h"
 
 #ifdef _WIN32
@@ -76,8 +77,8 @@ std::FILE* traceFile() {
     if (t.path.empty()) return nullptr;
     t.file = openAboveStandardStreams(t.path.c_str());
     if (t.file == nullptr)
-        std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
-                     t.path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "BrelDravo simulator: %s=%s: cannot write it: %s\n",
+                     kTraceSetting.variable, t.path.c_str(), std::strerror(errno));
     else
         std::fprintf(
             t.file, "%s\n",
