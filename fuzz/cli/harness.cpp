@@ -32,6 +32,7 @@
 #include "base/interrupt.h"
 #include "cli/options.h"
 #include "sim/protocol.h"
+#include "sim/settings.h"
 #include "sim/simulator.h"
 #include "tool.h"
 
@@ -86,10 +87,7 @@ class Streams {
 public:
     Streams() {
         // The simulator reads its start-up settings once; none of the caller's.
-        for (const char* name :
-             {"BRELDRAVO_SIM_TRACE", "BRELDRAVO_SIM_IMAGE", "BRELDRAVO_SIM_BOARD",
-              "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF"})
-            unsetenv(name);
+        for (const sim::Setting& setting : sim::kSettings) unsetenv(setting.variable);
         char folder[] = "/tmp/dravo-cli-fuzz-XXXXXX";
         if (mkdtemp(folder) == nullptr) std::abort();
         folder_ = folder;

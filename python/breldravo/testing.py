@@ -41,6 +41,9 @@ import pytest
 
 from .board import Board
 
+# Every setting the simulator reads, each cleared before a test sets its own:
+# the list in sim/include/sim/settings.h, which tests/test_simulated_board.py
+# holds this to.
 SETTINGS = (
     "BRELDRAVO_SIM_TRACE", "BRELDRAVO_SIM_IMAGE", "BRELDRAVO_SIM_BOARD",
     "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF", "BRELDRAVO_SIM_MESSAGE_BOXES",

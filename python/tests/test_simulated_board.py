@@ -3,12 +3,13 @@ process, a fresh board for each test."""
 
 from __future__ import annotations
 
+import re
 from pathlib import Path
 
 import pytest
 
 from breldravo import NoBoardError, TargetNotAnsweringError
-from breldravo.testing import Exchange, SimulatedBoard, parse_exchange
+from breldravo.testing import SETTINGS, Exchange, SimulatedBoard, parse_exchange
 from conftest import REPO
 
 
@@ -102,3 +103,17 @@ def test_spi_reads_give_all_32_bits(simulated_board: SimulatedBoard) -> None:
     board = simulated_board.board
     assert {register: board.spi_read(register) for register in SPI} == SPI
     assert board.spi_read(0x004) == 0
+
+
+def settings_in_the_simulators_header() -> list[str]:
+    """The variables of kSettings in sim/include/sim/settings.h."""
+    header = (REPO / "sim" / "include" / "sim" / "settings.h").read_text()
+    variables = dict(re.findall(r'constexpr Setting (k\w+) = \{\s*"(\w+)"', header))
+    listed = re.search(r"kSettings\[\] = \{(.*?)\};", header, re.S)
+    assert listed, "no kSettings list in settings.h"
+    return [variables[name] for name in re.findall(r"k\w+", listed.group(1))]
+
+
+def test_the_fixture_clears_every_setting_the_simulator_reads() -> None:
+    # A setting the fixture left to the environment would reach every test.
+    assert sorted(SETTINGS) == sorted(settings_in_the_simulators_header())

@@ -4,9 +4,11 @@
 // simulator.h). A setting that cannot be honoured leaves no board present:
 // nothing then runs against a board the user did not ask for.
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "register_image.h"
+#include "sim/settings.h"
 #include "state.h"
 #include "trace.h"
 
@@ -55,17 +57,16 @@ void placeInfs(State& s, const std::string& list) {
 
 }  // namespace
 
-const std::vector<const char*>& settingNames() {
-    static const std::vector<const char*> names = {
-        "BRELDRAVO_SIM_TRACE",         "BRELDRAVO_SIM_IMAGE",      "BRELDRAVO_SIM_BOARD",
-        "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF", "BRELDRAVO_SIM_MESSAGE_BOXES"};
-    return names;
-}
-
 Settings readSettings(EnvironmentLookup lookup) {
     Settings settings;
-    for (const char* name : settingNames()) settings.values.push_back(lookup(name));
+    for (const Setting& setting : kSettings) settings.values.push_back(lookup(setting.variable));
     return settings;
+}
+
+std::string Settings::operator[](const Setting& setting) const {
+    for (size_t i = 0; i < std::size(kSettings) && i < values.size(); ++i)
+        if (std::string(kSettings[i].variable) == setting.variable) return values[i];
+    return "";
 }
 
 std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup lookup) {
@@ -74,44 +75,38 @@ std::vector<std::string> applyStartEnvironment(State& s, EnvironmentLookup looku
 
 std::vector<std::string> applySettings(State& s, const Settings& settings) {
     std::vector<std::string> problems;
-    auto setting = [&](const char* name) -> std::string {
-        const auto& names = settingNames();
-        for (size_t i = 0; i < names.size() && i < settings.values.size(); ++i)
-            if (std::string(names[i]) == name) return settings.values[i];
-        return "";
-    };
-    auto refuse = [&](const char* name, const std::string& value, const std::string& why) {
-        problems.push_back(std::string(name) + "=" + value + why);
+    auto refuse = [&](const Setting& setting, const std::string& value, const std::string& why) {
+        problems.push_back(std::string(setting.variable) + "=" + value + why);
     };
 
-    setTraceFile(setting("BRELDRAVO_SIM_TRACE"));
+    setTraceFile(settings[kTraceSetting]);
 
     bool absent = false;
-    const std::string board = setting("BRELDRAVO_SIM_BOARD");
+    const std::string board = settings[kBoardSetting];
     if (board == "absent")
         absent = true;
     else if (!board.empty() && board != "present")
-        refuse("BRELDRAVO_SIM_BOARD", board, ": not \"absent\" or \"present\"");
+        refuse(kBoardSetting, board, ": not \"absent\" or \"present\"");
 
-    const std::string failures = setting("BRELDRAVO_SIM_FAIL_EXCHANGE");
+    const std::string failures = settings[kFailExchangeSetting];
     if (!failures.empty() && !planFailures(s, failures))
-        refuse("BRELDRAVO_SIM_FAIL_EXCHANGE", failures,
+        refuse(kFailExchangeSetting, failures,
                ": not a list of exchange numbers (1, 2, ...) separated by commas");
 
-    placeInfs(s, setting("BRELDRAVO_SIM_PLACED_INF"));
+    placeInfs(s, settings[kPlacedInfSetting]);
 
-    const std::string boxes = setting("BRELDRAVO_SIM_MESSAGE_BOXES");
+    const std::string boxes = settings[kMessageBoxesSetting];
     if (boxes == "show")
         setMessageBoxDelivery(MessageBoxDelivery::Show);
     else if (boxes.empty() || boxes == "print")
         setMessageBoxDelivery(MessageBoxDelivery::Print);
     else
-        refuse("BRELDRAVO_SIM_MESSAGE_BOXES", boxes, ": not \"print\" or \"show\"");
+        refuse(kMessageBoxesSetting, boxes, ": not \"print\" or \"show\"");
 
-    const std::string image = setting("BRELDRAVO_SIM_IMAGE");
+    const std::string image = settings[kImageSetting];
     if (!image.empty()) {
         const ImageLoad load = loadRegisterImageInto(s, image);
-        if (!load.error.empty()) refuse("BRELDRAVO_SIM_IMAGE", image, load.error);
+        if (!load.error.empty()) refuse(kImageSetting, image, load.error);
     }
 
     if (absent || !problems.empty()) {

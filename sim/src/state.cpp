@@ -102,7 +102,7 @@ void refreshSettings() {
     const Settings now = readSettings(environmentVariable);
     Settings& last = lastSettings();
     if (now == last) return;
-    const bool sameTrace = now.values.front() == last.values.front();
+    const bool sameTrace = now[kTraceSetting] == last[kTraceSetting];
     last = now;
     // Handles and sets a host still holds stay valid, so that closing them
     // later is no misuse; everything else is as after reset().

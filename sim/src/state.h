@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/settings.h"
 #include "sim/simulator.h"
 
 namespace sim {
@@ -101,14 +102,14 @@ struct BoardReply {
 };
 BoardReply runVendorRequest(Board& board, const uint8_t request[6]);
 
-// The start-up settings: the value of each BRELDRAVO_SIM_* variable the
-// simulator knows, "" when unset (an empty variable counts as unset).
+// The start-up settings: the value of each of kSettings (sim/settings.h),
+// "" when unset (an empty variable counts as unset).
 struct Settings {
-    std::vector<std::string> values;  // in the order of settingNames()
+    std::vector<std::string> values;  // in the order of kSettings
+    std::string operator[](const Setting& setting) const;
     bool operator==(const Settings& other) const { return values == other.values; }
     bool operator!=(const Settings& other) const { return values != other.values; }
 };
-const std::vector<const char*>& settingNames();
 
 // Reads the settings through `lookup` (a variable's value, "" when unset).
 using EnvironmentLookup = std::string (*)(const char* name);

@@ -7,15 +7,16 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "formats/sim_trace.h"
 #include "last_error_kept.h"
 #include "sim/protocol.h"
+#include "sim/settings.h"
 #include "sim/simulator.h"
 
 #ifdef _WIN32
@@ -76,37 +77,32 @@ std::FILE* traceFile() {
     if (t.path.empty()) return nullptr;
     t.file = openAboveStandardStreams(t.path.c_str());
     if (t.file == nullptr)
-        std::fprintf(stderr, "BrelDravo simulator: BRELDRAVO_SIM_TRACE=%s: cannot write it: %s\n",
-                     t.path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "BrelDravo simulator: %s=%s: cannot write it: %s\n",
+                     kTraceSetting.variable, t.path.c_str(), std::strerror(errno));
     else
-        std::fputs("# BrelDravo simulator trace\n", t.file);
+        std::fprintf(
+            t.file, "%s\n",
+            formats::formatTraceLine(formats::noteLine("BrelDravo simulator trace")).c_str());
     return t.file;
 }
 
-void writeLine(const char* format, ...) {
+void writeLine(const formats::TraceLine& line) {
     const LastErrorKept kept;  // opening or writing the file may set it
     std::FILE* file = traceFile();
     if (file == nullptr) return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(file, format, args);
-    va_end(args);
+    std::fputs(formats::formatTraceLine(line).c_str(), file);
     std::fputc('\n', file);
     std::fflush(file);
 }
 
-// Line ends inside a text become "\n" so that every event stays on one line.
-std::string oneLine(const char* text) {
-    std::string out;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        if (*p == '\n')
-            out += "\\n";
-        else if (*p == '\r')
-            out += "\\r";
-        else
-            out += *p;
-    }
-    return out;
+std::string orNull(const char* text) { return text ? text : "(null)"; }
+
+formats::TraceOutcome outcome(bool ok) {
+    return ok ? formats::TraceOutcome::Ok : formats::TraceOutcome::Failed;
+}
+
+std::string errorDetail(DWORD error) {
+    return formats::errorDetail(static_cast<unsigned long>(error));
 }
 
 }  // namespace
@@ -121,25 +117,22 @@ void setTraceFile(const std::string& path) {
 }
 
 void traceOpen(const char* path, bool opened, DWORD error) {
-    if (opened)
-        writeLine("open %s -> ok", path ? path : "(null)");
-    else
-        writeLine("open %s -> failed (error %lu)", path ? path : "(null)",
-                  static_cast<unsigned long>(error));
+    writeLine(formats::eventLine("open " + orNull(path), outcome(opened),
+                                 opened ? "" : errorDetail(error)));
 }
 
 void traceEmptyScan(const GUID& interfaceClass, DWORD error) {
     // In lower case, as device paths name the class.
     std::string guid = guidText(interfaceClass);
     for (char& c : guid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    writeLine("scan %s -> no board interface present (error %lu)", guid.c_str(),
-              static_cast<unsigned long>(error));
+    writeLine(formats::eventLine("scan " + guid, formats::TraceOutcome::NoBoardInterface,
+                                 errorDetail(error)));
 }
 
 void setAfterCloseNote(std::string (*note)()) { trace().afterClose = note; }
 
 void traceClose(bool closed) {
-    writeLine(closed ? "close -> ok" : "close -> failed (not open)");
+    writeLine(formats::eventLine("close", outcome(closed), closed ? "" : "(not open)"));
     if (trace().afterClose) traceNote(trace().afterClose().c_str());
 }
 
@@ -147,61 +140,57 @@ void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, D
                    DWORD readBackLength, bool succeeded, DWORD error, const uint8_t* bytes,
                    DWORD bytesReturned) {
     if (traceFile() == nullptr) return;
-    std::string what;
+    std::string call = "exchange " + std::to_string(number) + ": ";
     char text[96];
     if (controlCode != protocol::IOCTL_VENDOR_REQUEST) {
         std::snprintf(text, sizeof text, "control code 0x%08lx",
                       static_cast<unsigned long>(controlCode));
-        what = text;
+        call += text;
     } else if (request == nullptr || requestLength < protocol::kRecordLength) {
         std::snprintf(text, sizeof text, "request of %lu bytes",
                       static_cast<unsigned long>(requestLength));
-        what = text;
+        call += text;
     } else {
         const protocol::RequestCode* known = protocol::findRequestCode(request[0]);
         if (known)
-            what = known->name;
+            call += known->name;
         else {
             std::snprintf(text, sizeof text, "request 0x%02x", request[0]);
-            what = text;
+            call += text;
         }
         std::snprintf(text, sizeof text, " value=0x%04x index=0x%04x",
                       request[2] | (request[3] << 8), request[4] | (request[5] << 8));
-        what += text;
+        call += text;
     }
-    std::snprintf(text, sizeof text, " read-back=%lu -> ",
-                  static_cast<unsigned long>(readBackLength));
-    what += text;
-    if (succeeded) {
-        what += "ok [";
-        for (DWORD i = 0; i < bytesReturned; ++i) {
-            std::snprintf(text, sizeof text, i ? " %02x" : "%02x", bytes[i]);
-            what += text;
-        }
-        what += "]";
-    } else {
-        std::snprintf(text, sizeof text, "failed (error %lu)", static_cast<unsigned long>(error));
-        what += text;
+    call += " read-back=" + std::to_string(readBackLength);
+    if (!succeeded) {
+        writeLine(formats::eventLine(call, formats::TraceOutcome::Failed, errorDetail(error)));
+        return;
     }
-    writeLine("exchange %u: %s", number, what.c_str());
+    std::string delivered = "[";
+    for (DWORD i = 0; i < bytesReturned; ++i) {
+        std::snprintf(text, sizeof text, i ? " %02x" : "%02x", bytes[i]);
+        delivered += text;
+    }
+    writeLine(formats::eventLine(call, formats::TraceOutcome::Ok, delivered + "]"));
 }
 
 void traceInstallInf(const char* infPath, bool installed, DWORD error) {
-    if (installed)
-        writeLine("install-inf %s -> ok", infPath ? infPath : "(null)");
-    else
-        writeLine("install-inf %s -> failed (error %lu)", infPath ? infPath : "(null)",
-                  static_cast<unsigned long>(error));
+    writeLine(formats::eventLine("install-inf " + orNull(infPath), outcome(installed),
+                                 installed ? "" : errorDetail(error)));
 }
 
+// The texts of message boxes and notes are a host's or a file's: null reads
+// as empty.
 std::string messageBoxLine(const char* caption, const char* text) {
-    return "message-box \"" + oneLine(caption) + "\": " + oneLine(text);
+    return formats::formatTraceLine(
+        formats::messageBoxLine(caption ? caption : "", text ? text : ""));
 }
 
 void traceMessageBox(const char* caption, const char* text) {
-    writeLine("%s", messageBoxLine(caption, text).c_str());
+    writeLine(formats::messageBoxLine(caption ? caption : "", text ? text : ""));
 }
 
-void traceNote(const char* text) { writeLine("# %s", oneLine(text).c_str()); }
+void traceNote(const char* text) { writeLine(formats::noteLine(text ? text : "")); }
 
 }  // namespace sim

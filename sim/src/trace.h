@@ -1,7 +1,7 @@
 // The trace of what a program did with the simulated board: one line per
 // exchange, open, close, INF installation and message box, appended to the
-// file named by BRELDRAVO_SIM_TRACE (see simulator.h). Without that variable
-// nothing is written.
+// file named by BRELDRAVO_SIM_TRACE (sim/settings.h), in the format of
+// formats/sim_trace.h. Without that variable nothing is written.
 #pragma once
 
 #include <cstdint>

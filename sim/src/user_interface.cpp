@@ -6,6 +6,7 @@
 
 #include "shown_message_box.h"
 #include "sim/entry_points.h"
+#include "sim/settings.h"
 #include "state.h"
 #include "trace.h"
 
@@ -31,8 +32,9 @@ extern "C" int WINAPI simMessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption,
         static bool told = false;
         if (!told)
             std::fprintf(stderr,
-                         "BrelDravo simulator: BRELDRAVO_SIM_MESSAGE_BOXES=show: no message "
-                         "boxes on this platform, printed instead\n");
+                         "BrelDravo simulator: %s=show: no message boxes on this platform, "
+                         "printed instead\n",
+                         sim::kMessageBoxesSetting.variable);
         told = true;
     }
     std::fprintf(stderr, "BrelDravo simulator: %s\n",

@@ -46,7 +46,7 @@ std::vector<std::string> traceLines(const std::string& path) {
 class SettingsReread : public SimTest {
 protected:
     void TearDown() override {
-        for (const char* name : sim::settingNames()) setVariable(name, "");
+        for (const sim::Setting& setting : sim::kSettings) setVariable(setting.variable, "");
         // Read at once, so that the next case's own board is not reset
         // under it at its first open.
         sim::refreshSettings();

@@ -46,7 +46,7 @@ std::vector<std::string> lines(const std::string& path) {
 class TraceFile : public SimTest {
 protected:
     void TearDown() override {
-        for (const char* name : sim::settingNames()) setVariable(name, nullptr);
+        for (const sim::Setting& setting : sim::kSettings) setVariable(setting.variable, nullptr);
         sim::refreshSettings();  // the next case starts on the default board
         SimTest::TearDown();
     }

@@ -67,38 +67,8 @@
 // While the values stay the same, what the control API set stays. So a host
 // switches board setups in one process by changing a variable before an
 // open; a per-test trace file makes every test's settings differ. reset()
-// alone does not read them.
-//   BRELDRAVO_SIM_TRACE=FILE   appends a trace to FILE, one line per event,
-//       flushed at once:
-//         exchange N: VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [11]
-//         exchange N: VR_PORT_READ value=0x0000 index=0x0005 read-back=1 -> failed (error 31)
-//       (N counts exchanges since start, reset or a change of settings;
-//       read-back is the output length asked for; [..] the bytes delivered),
-//       and "open PATH -> ok", "close -> ok", "install-inf PATH -> ok",
-//       "message-box "CAPTION": TEXT" and "# note" lines; a scan that finds
-//       no board interface (an absent board's failed open) is
-//         scan {00873fe0-...} -> no board interface present (error 259)
-//       Each process starts its part with a "# BrelDravo simulator trace"
-//       line; a change of settings that keeps the file notes
-//         # settings changed: the board is back in its default state, exchanges count from 1
-//       and another file is a part of its own. The simulated DLL adds
-//       "# records kept: 0" after each close. The file is opened at its
-//       first line, on a descriptor above 2, so that with standard input,
-//       output or error closed a host's results never land in it.
-//   BRELDRAVO_SIM_IMAGE=FILE   loads a register image (below) into the board.
-//       The default board has a single I2C target, 0x03 at hardware
-//       address 0xA0 (address word 0xA003); an image may name others.
-//   BRELDRAVO_SIM_BOARD=absent no board interface is present ("present", the
-//       default, is also accepted).
-//   BRELDRAVO_SIM_FAIL_EXCHANGE=N[,M..]  those exchanges (counted from 1)
-//       fail with ERROR_GEN_FAILURE (as failExchange()).
-//   BRELDRAVO_SIM_PLACED_INF=PATH[;PATH..]  as placeInf() for each path
-//       (compared without case, as Windows compares paths).
-//   BRELDRAVO_SIM_MESSAGE_BOXES=print|show  print (the default): a message
-//       box is written to the trace and to stderr as
-//         BrelDravo simulator: message-box "CAPTION": TEXT
-//       and answered at once with OK, so an unattended host never waits;
-//       show: a real box where the platform has them (Windows), still traced.
+// alone does not read them. The settings, each with what it does:
+// sim/settings.h; the trace's lines: formats/sim_trace.h.
 // An empty variable counts as unset. A setting that cannot be honoured (a
 // malformed value, an image that cannot be read or holds no register) is
 // reported on stderr and in the trace, naming the variable, the file and the

@@ -1,8 +1,9 @@
 #include "board_service.h"
 
+#include "board/register_io.h"
 #include "cli/command.h"
 #include "cli/command_table.h"
-#include "board/register_io.h"
+#include "formats/sim_trace.h"
 
 namespace dravo::gui {
 
@@ -21,14 +22,17 @@ std::string failureText(const Json& object) {
     return text;
 }
 
-// "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", as the C call was made.
+// "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", as the C call was made, in the
+// shape of the simulator's trace lines beside it.
 std::string callText(const RegisterCall& call) {
     std::string text = std::string(call.write ? writeCall(call.wide) : readCall(call.wide)) + "(" +
                        hex(call.reg, 4) + ", 1";
     if (call.write) text += ", [" + valueHex(call.value, call.wide) + "]";
-    text += call.ok ? ") -> ok" : ") -> failed";
-    if (call.ok && !call.write) text += " [" + valueHex(call.value, call.wide) + "]";
-    return text;
+    text += ")";
+    const std::string read =
+        call.ok && !call.write ? "[" + valueHex(call.value, call.wide) + "]" : "";
+    return formats::formatTraceLine(formats::eventLine(
+        text, call.ok ? formats::TraceOutcome::Ok : formats::TraceOutcome::Failed, read));
 }
 
 // A dump streams one object a row, then one "ok":false object if a read

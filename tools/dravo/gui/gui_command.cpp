@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "desktop.h"
 #include "server.h"
+#include "sim/settings.h"
 
 namespace dravo {
 
@@ -27,7 +28,7 @@ struct GuiPlan {
 // The simulator's trace, which the Trace view shows: the file the user set,
 // or one of our own for this run.
 std::string traceFile(bool& ownFile) {
-    const char* set = std::getenv("BRELDRAVO_SIM_TRACE");
+    const char* set = std::getenv(sim::kTraceSetting.variable);
     ownFile = set == nullptr || *set == '\0';
     if (!ownFile) return set;
     std::error_code error;
@@ -38,7 +39,7 @@ std::string traceFile(bool& ownFile) {
     }
     const std::string path =
         (folder / ("dravo-gui-trace-" + std::to_string(gui::processId()) + ".txt")).string();
-    gui::setEnvironment("BRELDRAVO_SIM_TRACE", path);
+    gui::setEnvironment(sim::kTraceSetting.variable, path);
     return path;
 }
 

@@ -1,5 +1,9 @@
 #include "trace_log.h"
 
+#include <optional>
+
+#include "formats/sim_trace.h"
+
 namespace dravo::gui {
 
 TraceLog::TraceLog(std::size_t capacity) : capacity_(capacity) {}
@@ -51,7 +55,10 @@ void TraceLog::readNewFileLines() {
         std::string line = partialLine_ + text.substr(start, end - start);
         partialLine_.clear();
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) add("sim", line, line.find("-> failed") == std::string::npos);
+        if (line.empty()) continue;
+        // A line that is no trace line (another program's) is shown as it is.
+        const std::optional<formats::TraceLine> parsed = formats::parseTraceLine(line);
+        add("sim", line, !parsed || parsed->ok());
     }
     partialLine_ += text.substr(start);
     if (partialLine_.size() > (1u << 20)) partialLine_.clear();

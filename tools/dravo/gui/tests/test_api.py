@@ -212,6 +212,28 @@ def test_the_trace_holds_the_calls_results_and_exchanges(grid):
     assert [e["id"] for e in later["entries"]] == [ids[-1]]
 
 
+@pytest.mark.parametrize("settings,lines", [
+    ({**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "2"}, [
+        (r"open .* -> ok", True),
+        (r"exchange 1: VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok \[42\]", True),
+        (r"exchange 2: VR_I2C_READ_BYTE value=0xa003 index=0x0001 read-back=1 -> failed \(error 31\)",
+         False),
+    ]),
+    ({"BRELDRAVO_SIM_BOARD": "absent"}, [
+        (r"# BrelDravo simulator trace", True),
+        (r"scan \{[0-9a-f-]+\} -> no board interface present \(error 259\)", False),
+    ]),
+])
+def test_a_simulator_line_is_ok_as_its_outcome_says(start_gui, settings, lines):
+    server = start_gui([], settings)
+    server.post("/api/read", {"first": 0, "count": 2})
+    entries = server.trace("sim")
+    for pattern, ok in lines:
+        matching = [e for e in entries if re.fullmatch(pattern, e["text"])]
+        assert matching, (pattern, entries)
+        assert all(e["ok"] is ok for e in matching), matching
+
+
 @pytest.mark.parametrize("path,body,status,message", [
     ("/api/read", b"{", 400, "the request body is not JSON"),
     ("/api/read", b"[1, 2]", 400, "the request body must be a JSON object"),
