@@ -25,9 +25,9 @@ set(BRELDRAVO_WINE_PREFIX ${wine_prefix} CACHE PATH
 # GoogleTest's objects need more sections than plain COFF allows.
 add_compile_options(-Wa,-mbig-obj)
 # The DLLs ship: the library's objects, and the simulator that the
-# simulated DLL carries, with the format of its trace. The code that tests
-# them compiles fast, in either configuration: without optimisation, without
-# debug information.
+# simulated DLL carries, with the formats library it reads its images and
+# writes its trace with. The code that tests them compiles fast, in either
+# configuration: without optimisation, without debug information.
 set(target_name "$<TARGET_PROPERTY:NAME>")
 set(not_shipped "$<NOT:$<OR:$<STREQUAL:${target_name},BrelDravoObjects>,$<STREQUAL:${target_name},BrelDravoSim>,$<STREQUAL:${target_name},BrelDravoSimulated>,$<STREQUAL:${target_name},breldravo_formats>>>")
 add_compile_options("$<${not_shipped}:-O0>" "$<${not_shipped}:-g0>")

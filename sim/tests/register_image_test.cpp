@@ -1,10 +1,9 @@
 // Register images: the tables of `dravo dump` and of i2cdump read into the
 // board, and images that cannot be read refused whole.
-#include <cstdio>
-#include <ostream>
 #include <string>
 
 #include "../src/register_image.h"
+#include "register_image_cases.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -106,122 +105,55 @@ TEST_F(RegisterImage, SpiRowsHold32BitValuesAndDashesAreNotRead) {
     EXPECT_EQ(sim::i2cWord(0xA003, 1), 0x1234);
 }
 
-struct BadImage {
-    const char* name;
-    std::string text;
-    const char* error;  // what follows the file's name
-};
+// The simulator takes every file of the shared table as the image reader
+// does: an accepted one fills the board (a register the image shows as not
+// read, or leaves out, keeps its value), a refused one is refused with the
+// reader's words and loads nothing.
+class ImageTable : public RegisterImage, public ::testing::WithParamInterface<ImageCase> {};
 
-// A case is shown by its name (its raw bytes hold a std::string).
-void PrintTo(const BadImage& image, std::ostream* out) { *out << image.name; }
+uint32_t boardValue(const ImageProbe& probe) {
+    const uint16_t target = probe.target.value_or(sim::kDefaultTarget);
+    const auto reg = static_cast<uint16_t>(probe.reg);
+    switch (probe.kind) {
+    case formats::RowKind::kSpi: return sim::spiRegister(reg);
+    case formats::RowKind::kWords: return sim::i2cWord(target, reg);
+    case formats::RowKind::kBytes: break;
+    }
+    return sim::i2cByte(target, reg);
+}
 
-class RefusedImage : public RegisterImage, public ::testing::WithParamInterface<BadImage> {};
-
-TEST_P(RefusedImage, NamesTheLineAndLoadsNothing) {
-    const BadImage& c = GetParam();
-    const ImageFile image(std::string(c.name) + ".txt", c.text);
+TEST_P(ImageTable, LoadsWhatTheReaderReadsOrNothing) {
+    const ImageCase& c = GetParam();
+    const ImageFile image(c.name + ".txt", c.contents());
     const sim::ImageLoad load = sim::loadRegisterImageInto(sim::state(), image.path());
     EXPECT_EQ(load.error, c.error);
-    EXPECT_EQ(sim::i2cByte(0xA003, 0), 0) << "the rows before the error are not loaded";
-    EXPECT_EQ(sim::i2cWord(0xA003, 0), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedImage,
-    ::testing::Values(
-        BadImage{"NotHex", "0000: 01 02\n0010: 0g\n", ", line 2: a cell is not a hex number"},
-        BadImage{"OutOfPlace", "00: 01 02\n10: 01:02\n", ", line 2: cells out of place"},
-        BadImage{"WordsWithoutTheirHeader", "00: 01 02\n0000: 1234 5678\n",
-                 ", line 2: cells out of place"},
-        BadImage{"BadTarget", "00: 01\nI2C target 0x1ffff: byte registers\n",
-                 ", line 2: unreadable target address"},
-        BadImage{
-            "NoRegister", "hello\nworld\n",
-            ", line 2 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
-        BadImage{
-            "OnlyFailedCells", "00: XX XX\n",
-            ", line 1 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"},
-        BadImage{"SpiRegisterPastFff", "SPI registers\n1000: 00000001\n",
-                 ", line 2: an SPI register past 0xfff"},
-        BadImage{"DashesAndDigits", "00: 01 -2\n", ", line 1: a cell is not a hex number"},
-        BadImage{"NulByte", std::string("00: 01\n\n00: 0\0\n", 15),
-                 ", line 3: a NUL byte (not a text file)"},
-        BadImage{
-            "Empty", "",
-            ", line 0 (the end): no register in it (rows as `dravo dump` or i2cdump print them)"}),
-    [](const ::testing::TestParamInfo<BadImage>& info) { return std::string(info.param.name); });
-
-// Large texts are made when their case runs, not when the cases are listed.
-struct SizeLimit {
-    const char* name;
-    const char* before;
-    char fill;
-    size_t fillCount;
-    const char* after;
-    const char* error;  // empty: the image loads
-};
-
-void PrintTo(const SizeLimit& limit, std::ostream* out) { *out << limit.name; }
-
-class ImageSizeLimit : public RegisterImage, public ::testing::WithParamInterface<SizeLimit> {};
-
-TEST_P(ImageSizeLimit, IsCheckedAsTheBytesArrive) {
-    const SizeLimit& c = GetParam();
-    const ImageFile image(std::string(c.name) + ".txt",
-                          c.before + std::string(c.fillCount, c.fill) + c.after);
-    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), image.path()).error, c.error);
-}
-
-constexpr size_t kMiB = 1u << 20;
-constexpr const char* kRow = "00: 5a\n";  // 7 bytes
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImageSizeLimit,
-    ::testing::Values(SizeLimit{"LineOfOneMiB", "", ' ', kMiB, "\n00: 5a\n", ""},
-                      SizeLimit{"LineOfOneMiBAndCarriageReturn", "", ' ', kMiB, "\r\n00: 5a\n",
-                                ", line 1: the line is longer than 1 MiB (1048576 bytes)"},
-                      SizeLimit{"LineLongerThanOneMiB", kRow, ' ', kMiB + 1, "\n",
-                                ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
-                      SizeLimit{"EndlessLastLine", kRow, '0', 3 * kMiB, "",
-                                ", line 2: the line is longer than 1 MiB (1048576 bytes)"},
-                      SizeLimit{"FileOf16MiB", "", '\n', 16 * kMiB - 7, kRow, ""},
-                      SizeLimit{
-                          "FileLargerThan16MiB", "", '\n', 16 * kMiB, kRow,
-                          ", line 16777217: the file is larger than 16 MiB (16777216 bytes)"}),
-    [](const ::testing::TestParamInfo<SizeLimit>& info) { return std::string(info.param.name); });
-
-// An image of 256 targets loads; one more is refused.
-std::string targetsImage(unsigned count) {
-    std::string text;
-    for (unsigned n = 0; n < count; ++n) {
-        char header[64];
-        std::snprintf(header, sizeof header, "I2C target 0x%04x: byte registers\n", 0x1000 + n);
-        text += std::string(header) + "00: 5a\n";
+    if (!c.error.empty()) {
+        EXPECT_EQ(sim::i2cByte(0xA003, 0), 0) << "the rows before the error are not loaded";
+        EXPECT_EQ(sim::i2cWord(0xA003, 0), 0);
+        EXPECT_EQ(sim::spiRegister(0), 0u);
+        EXPECT_FALSE(sim::hasI2cTarget(0x1000));
+        return;
     }
-    return text;
+    EXPECT_EQ(load.registers, c.cells);
+    for (const ImageProbe& probe : c.probes)
+        EXPECT_EQ(boardValue(probe), probe.holds == ImageProbe::Holds::kValue ? probe.value : 0)
+            << "register " << probe.reg << " of kind " << static_cast<int>(probe.kind);
 }
 
-TEST_F(RegisterImage, TargetsAreBounded) {
-    const ImageFile most("targets-256.txt", targetsImage(256));
-    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), most.path()).error, "");
-    EXPECT_EQ(sim::i2cByte(0x10FF, 0), 0x5A);
-    sim::reset();
-    const ImageFile tooMany("targets-257.txt", targetsImage(257));
-    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), tooMany.path()).error,
-              ", line 514: more than 256 I2C targets");
-    EXPECT_FALSE(sim::hasI2cTarget(0x1000)) << "nothing loaded";
-}
+INSTANTIATE_TEST_SUITE_P(Table, ImageTable, ::testing::ValuesIn(registerImageCases()),
+                         [](const ::testing::TestParamInfo<ImageCase>& info) {
+                             return info.param.name;
+                         });
 
-#ifndef _WIN32
-TEST_F(RegisterImage, EndlessDevicesAreRefusedAtTheirFirstBadByte) {
-    EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), "/dev/zero").error,
-              ", line 1: a NUL byte (not a text file)");
-    // Random bytes hold a NUL byte, or a line that is no image row, long
-    // before 16 MiB; either way the load ends with the line named.
-    const std::string error = sim::loadRegisterImageInto(sim::state(), "/dev/urandom").error;
-    EXPECT_EQ(error.compare(0, 7, ", line "), 0) << error;
+// A target the image shows only as not read is not made.
+TEST_F(RegisterImage, CellsNotReadMakeNoTarget) {
+    const ImageFile image("not-read.txt",
+                          "I2C target 0xa050: byte registers\n00: XX --\n"
+                          "I2C target 0xa003: byte registers\n00: 01\n");
+    ASSERT_TRUE(sim::loadRegisterImage(image.path()));
+    EXPECT_FALSE(sim::hasI2cTarget(0xA050));
+    EXPECT_EQ(sim::i2cByte(0xA003, 0), 1);
 }
-#endif
 
 TEST_F(RegisterImage, AFileThatCannotBeReadIsRefused) {
     EXPECT_EQ(sim::loadRegisterImageInto(sim::state(), "no-such-image.txt").error,

@@ -69,7 +69,7 @@ TEST_F(StartEnvironment, AbsentBoardHasNoInterface) {
 TEST_F(StartEnvironment, AnEndlessImageIsRefusedAtItsFirstByte) {
     EXPECT_EQ(start({{"BRELDRAVO_SIM_IMAGE", "/dev/zero"}}),
               std::vector<std::string>{
-                  "BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: a NUL byte (not a text file)"});
+                  "BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: the line holds a NUL byte"});
     EXPECT_FALSE(boardPresent());
 }
 #endif

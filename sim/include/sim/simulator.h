@@ -83,27 +83,11 @@
 // ("BRELDRAVO_SIM_TRACE=FILE: cannot write it: ...") and changes nothing else.
 //
 // Register image: a register table as `dravo dump` or i2cdump prints it, so
-// `dravo dump` run on a real board gives an image of it.
-// A line "I2C target 0xa003 ...: byte registers ..." (or "word registers")
-// names the target (created if missing; 0xa003 until a line names one, so an
-// i2cdump table, which names none, fills 0xa003 unless such a line comes
-// first) and the kind of the rows that follow; so do the column headers
-// ("0  1  2 ..." for bytes, "0,8  1,9 ..." for words). A line starting "SPI
-// registers" switches the rows that follow to SPI registers. A row is "RRRR:"
-// (dravo dump) or "RR:" (i2cdump): the hex register of its first cell, then
-// cells of " hh" (16 byte registers, then the ASCII column), " hhhh" (8 word
-// registers) or " hhhhhhhh" (8 SPI registers, 32 bits each) at fixed places.
-// A blank cell (outside the dumped range), a cell of X (XX, XXXX: a failed
-// read) or one of - (--, ----, --------: a register not read, such as a
-// write-only one) leaves its register as it is. Other lines (the library's
-// connection lines, i2cdump's notes) are ignored. The file is read as its
-// bytes arrive and refused at the first byte past a limit: a line longer
-// than 1 MiB (1,048,576 bytes), a file larger than 16 MiB (16,777,216
-// bytes), a NUL byte ("BRELDRAVO_SIM_IMAGE=/dev/zero, line 1: a NUL byte
-// (not a text file)"), rows for more than 256 I2C targets. What an image
-// gives is held per target until its end, so memory follows the targets,
-// not the file. An image with a malformed row, past a limit, or without a
-// single register, loads nothing.
+// `dravo dump` run on a real board gives an image of it (the format and its
+// limits: formats/include/formats/register_image.h). Rows before any "I2C
+// target" line fill the default target 0xa003; a target the image names is
+// created if missing. A register the image leaves out or shows as not read
+// (XX, --) keeps its value. An image that is refused loads nothing.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 
 #include "cli/command.h"
 #include "commands/register_rows.h"
-#include "commands/register_table.h"
+#include "formats/register_table.h"
 
 namespace dravo {
 

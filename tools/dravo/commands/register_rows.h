@@ -10,9 +10,16 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "commands/register_table.h"
+#include "formats/register_table.h"
 
 namespace dravo {
+
+// The tables are the register image format's (formats/register_table.h).
+using formats::registersPerRow;
+using formats::TableCell;
+using formats::tableColumns;
+using formats::tableHeading;
+using formats::tableRow;
 
 struct RowsRead {
     std::size_t done = 0;               // registers read (or left unread) so far

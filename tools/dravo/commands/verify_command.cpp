@@ -2,17 +2,26 @@
 // difference listed.
 #include "cli/command.h"
 #include "base/interrupt.h"
-#include "commands/register_image_reader.h"
 #include "board/register_io.h"
+#include "formats/register_image.h"
 
 namespace dravo {
 
 namespace {
 
+// An I2C register of the image: of the target its rows name, or of the
+// chosen one (rows before any "I2C target" line).
+struct ImageCell {
+    std::optional<std::uint16_t> addressWord;
+    bool wide;
+    std::uint16_t reg;
+    std::uint16_t value;
+};
+
 struct ImagePlan {
     std::string path;
-    std::vector<ImageCell> cells;  // the I2C cells within the range
-    std::size_t spiCells = 0;      // SPI cells, not compared
+    std::vector<ImageCell> cells;  // the I2C registers within the range
+    std::size_t spiCells = 0;      // SPI registers within it, not compared
 };
 
 // RANGE: "REG" or "FIRST-LAST".
@@ -29,7 +38,7 @@ std::pair<std::uint16_t, std::uint16_t> parseRange(const std::string& text) {
 }
 
 std::string cellName(std::uint16_t addressWord, const ImageCell& cell) {
-    const bool wide = cell.kind == ImageCell::Kind::kWord;
+    const bool wide = cell.wide;
     return "I2C target " + hex(addressWord, 4) + " " + registerKind(wide) + " " + hex(cell.reg, 4);
 }
 
@@ -50,7 +59,7 @@ ExitCode runImageVerify(Context& ctx, const ImagePlan& plan) {
         if (target != ctx.addressWord())
             ctx.chooseAddress(static_cast<std::uint8_t>(target & 0xFF),
                               static_cast<std::uint8_t>(target >> 8));
-        const bool wide = cell.kind == ImageCell::Kind::kWord;
+        const bool wide = cell.wide;
         const std::optional<std::uint16_t> read = readRegister(ctx.board(), cell.reg, wide);
         ++compared;
         if (read && *read == cell.value) continue;
@@ -94,6 +103,33 @@ ExitCode runImageVerify(Context& ctx, const ImagePlan& plan) {
     return kSuccess;
 }
 
+// The registers of one kind that the image gives within the range, target by
+// target in the order of the image, each register once (its last value).
+template <typename Value, std::size_t Count>
+void addCells(ImagePlan& plan, const formats::ImageTarget& target,
+              const formats::ImageRegisters<Value, Count>& registers, bool wide,
+              std::pair<std::uint16_t, std::uint16_t> range) {
+    if (!registers.any()) return;
+    for (std::size_t reg = range.first; reg <= range.second; ++reg)
+        if (registers.given.test(reg))
+            plan.cells.push_back({target.addressWord, wide, static_cast<std::uint16_t>(reg),
+                                  static_cast<std::uint16_t>(registers.values[reg])});
+}
+
+ImagePlan readImagePlan(const std::string& path, std::pair<std::uint16_t, std::uint16_t> range) {
+    const formats::ImageReading reading = formats::readRegisterImage(path);
+    if (!reading.error.empty()) throw UsageError("register image " + path + reading.error);
+    ImagePlan plan;
+    plan.path = path;
+    for (const formats::ImageTarget& target : reading.image.targets) {
+        addCells(plan, target, target.bytes, false, range);
+        addCells(plan, target, target.words, true, range);
+    }
+    for (std::size_t reg = range.first; reg <= range.second && reg < formats::kSpiRegisters; ++reg)
+        if (reading.image.spi.given.test(reg)) ++plan.spiCells;
+    return plan;
+}
+
 }  // namespace
 
 bool givesImage(const std::vector<std::string>& args) {
@@ -111,15 +147,7 @@ std::optional<Action> parseImageVerify(Words& words) {
     words.expect({}, 1);
     std::pair<std::uint16_t, std::uint16_t> range{0, 0xFFFF};
     if (words.count() > 0) range = parseRange(words.at(0));
-    ImagePlan plan;
-    plan.path = *path;
-    for (const ImageCell& cell : readRegisterImage(plan.path)) {
-        if (cell.reg < range.first || cell.reg > range.second) continue;
-        if (cell.kind == ImageCell::Kind::kSpi)
-            ++plan.spiCells;
-        else
-            plan.cells.push_back(cell);
-    }
+    const ImagePlan plan = readImagePlan(*path, range);
     if (plan.cells.empty())
         throw UsageError("no I2C register of the image " + plan.path + " is in RANGE " +
                          (words.count() > 0 ? words.at(0) : "0-0xffff"));

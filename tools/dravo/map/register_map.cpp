@@ -7,10 +7,13 @@
 #include <map>
 #include <utility>
 
-#include "base/line_reader.h"
+#include "formats/input_limits.h"
+#include "formats/line_reader.h"
 #include "base/output.h"
 
 namespace dravo {
+
+using formats::LineReader;
 
 namespace {
 
@@ -47,7 +50,8 @@ public:
 
     void line(const std::string& text, unsigned number) {
         number_ = number;
-        if (text.find('\0') != std::string::npos) fail("a NUL byte in the line");
+        if (text.find('\0') != std::string::npos)
+            fail(std::string("the line ") + formats::kNulByte);
         const std::vector<std::string> words = wordsOf(text);
         if (words.empty()) return;
         if (words[0].find('.') != std::string::npos)

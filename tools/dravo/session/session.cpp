@@ -10,11 +10,14 @@
 #include "cli/command_table.h"
 #include "base/console.h"
 #include "base/interrupt.h"
-#include "base/line_reader.h"
+#include "formats/input_limits.h"
+#include "formats/line_reader.h"
 #include "cli/map_commands.h"
 #include "session/terminal_input.h"
 
 namespace dravo {
+
+using formats::LineReader;
 
 namespace {
 
@@ -38,7 +41,7 @@ void reportUsage(Context& ctx, const CommandError& error) {
 std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
     try {
         if (line.text.find('\0') != std::string::npos)
-            throw CommandError("", "the line holds a NUL byte", "");
+            throw CommandError("", std::string("the line ") + formats::kNulByte, "");
         ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap);
         if (parsed.name == "run")
             throw CommandError("run", "a session cannot run another session", "");

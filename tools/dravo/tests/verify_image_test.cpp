@@ -151,12 +151,13 @@ TEST(VerifyImage, ImageMistakesAreUsageErrorsNamingFileAndLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {header + "0000: 41 zz\n", ", line 2: a cell is not a hex number"},
         {header + "0000:41 00\n", ", line 2: cells out of place"},
-        {"just words\n", ", line 1: no register in it"},
-        {header + std::string("0000: 41\0 00\n", 13), ", line 2: a NUL byte (not a text file)"},
+        {"just words\n", ", line 1 (the end): no register in it"},
+        {header + std::string("0000: 41\0 00\n", 13), ", line 2: the line holds a NUL byte"},
         {header + std::string(1024 * 1024 + 1, 'a') + "\n",
-         ", line 2: a line longer than 1 MiB (1,048,576 bytes)"},
+         ", line 2: the line is longer than 1 MiB (1048576 bytes), the most a line may hold"},
         {std::string(16 * 1024 * 1024 + 1, '\n'),
-         ", line 16777217: the image is larger than 16 MiB (16,777,216 bytes)"},
+         ", line 16777217: the line takes the file past 16 MiB (16777216 bytes), the most a "
+         "file may hold"},
     };
     for (const auto& c : cases) {
         const std::string image = dir.write("image", c.first);
@@ -171,7 +172,9 @@ TEST(VerifyImage, ImageMistakesAreUsageErrorsNamingFileAndLine) {
 TEST(VerifyImage, EndlessInputIsRefusedAsItArrives) {
     const ToolRun zero = runTool({{"-q", "verify", "--image", "/dev/zero"}, {}, ""});
     EXPECT_EQ(zero.exitCode, 2);
-    EXPECT_THAT(zero.err, StartsWith("dravo verify: register image /dev/zero, line 1: a NUL byte"));
+    EXPECT_THAT(
+        zero.err,
+        StartsWith("dravo verify: register image /dev/zero, line 1: the line holds a NUL byte"));
 }
 
 TEST(VerifyImage, ArgumentMistakes) {

@@ -113,7 +113,8 @@ TEST(RegisterMapFile, ABadLineIsRefusedWithItsLineAndReason) {
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.text), c.message) << c.text;
     // A NUL byte (a binary file, say) is a bad line too.
-    EXPECT_EQ(refusal(std::string("CTRL 7 byte\0 ro", 15)), "regs.map:1: a NUL byte in the line");
+    EXPECT_EQ(refusal(std::string("CTRL 7 byte\0 ro", 15)),
+              "regs.map:1: the line holds a NUL byte");
 }
 
 TEST(RegisterMapFile, DuplicateNamesAndAddressesAreRefused) {

@@ -1,16 +1,12 @@
-// Lines of a script, a register map or standard input, read with limits
-// checked as the bytes arrive (never the whole input first): a line of at
-// most 1 MiB, a file of at most 16 MiB, no NUL byte. A UTF-8 byte order mark
-// at the start is skipped; UTF-16 text is named as such.
+// Lines of a file or a stream, read with the limits of input_limits.h
+// checked as the bytes arrive (never the whole input first). A UTF-8 byte
+// order mark at the start is skipped; UTF-16 text is named as such.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-namespace dravo {
-
-constexpr std::size_t kMaxLineBytes = 1024 * 1024;       // 1 MiB: a 65536-value set fits
-constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;  // 16 MiB
+namespace formats {
 
 class LineReader {
 public:
@@ -22,17 +18,18 @@ public:
 
     // The next line without its line end (and a '\r' before it).
     Status next(std::string& line);
-    // The number of the line last read or refused, from 1.
+    // The number of the line last read or refused, from 1; after kEnd, the
+    // number of lines read.
     unsigned lineNumber() const { return number_; }
     // After kRefused: "demo.dravo line 3 is longer than 1 MiB (1048576
     // bytes), ..."; after kFailed: the system's reason ("Is a directory").
     const std::string& problem() const { return problem_; }
-    // After kRefused: the refusal without the name and line ("holds a NUL
-    // byte").
+    // After kRefused: the refusal without the name and line, one of
+    // input_limits.h ("holds a NUL byte").
     const std::string& reason() const { return reason_; }
 
 private:
-    Status refuse(const std::string& why);
+    Status refuse(const char* why);
 
     std::FILE* file_;
     std::string name_;
@@ -43,4 +40,4 @@ private:
     std::string reason_;
 };
 
-}  // namespace dravo
+}  // namespace formats

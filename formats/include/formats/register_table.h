@@ -3,14 +3,14 @@
 // with an ASCII column, or of 8 word registers. Cells outside the range stay
 // blank; a register whose read failed shows XX (XXXX for a word), as in
 // i2cdump; one left unread (write-only in the register map) shows -- (----).
-// The simulator reads this text back as a register image.
+// This text is a register image: register_image.h reads it back.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace dravo {
+namespace formats {
 
 struct TableCell {
     enum State { kValue, kFailed, kNotRead };
@@ -30,4 +30,4 @@ unsigned registersPerRow(bool words);
 std::string tableRow(unsigned rowStart, unsigned cellsFirst, const std::vector<TableCell>& cells,
                      bool words);
 
-}  // namespace dravo
+}  // namespace formats

@@ -1,8 +1,16 @@
-#include "commands/register_table.h"
+#include "formats/register_table.h"
 
 #include <cstdio>
 
-namespace dravo {
+#include "formats/row_layout.h"
+
+namespace formats {
+
+namespace {
+
+RowLayout layoutOf(bool words) { return rowLayout(words ? RowKind::kWords : RowKind::kBytes); }
+
+}  // namespace
 
 std::string tableHeading(std::uint16_t addressWord, unsigned first, unsigned last, bool words) {
     char text[128];
@@ -19,32 +27,35 @@ std::string tableColumns(bool words) {
                  : "       0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef";
 }
 
-unsigned registersPerRow(bool words) { return words ? 8 : 16; }
+unsigned registersPerRow(bool words) { return layoutOf(words).cellsPerRow; }
 
 std::string tableRow(unsigned rowStart, unsigned cellsFirst, const std::vector<TableCell>& cells,
                      bool words) {
+    const RowLayout layout = layoutOf(words);
+    const std::string blank(layout.cellDigits + 1, ' ');
     char cell[16];
     std::snprintf(cell, sizeof cell, "%04x:", rowStart);
     std::string line = cell;
     std::string ascii;
-    for (unsigned reg = rowStart; reg < rowStart + registersPerRow(words); ++reg) {
+    for (unsigned reg = rowStart; reg < rowStart + layout.cellsPerRow; ++reg) {
         if (reg < cellsFirst || reg - cellsFirst >= cells.size()) {
-            line += words ? "     " : "   ";
+            line += blank;
             ascii += ' ';
             continue;
         }
         const TableCell& read = cells[reg - cellsFirst];
         if (read.state == TableCell::kFailed) {
-            line += words ? " XXXX" : " XX";
+            line += ' ' + std::string(layout.cellDigits, 'X');
             ascii += 'X';
             continue;
         }
         if (read.state == TableCell::kNotRead) {
-            line += words ? " ----" : " --";
+            line += ' ' + std::string(layout.cellDigits, '-');
             ascii += '-';
             continue;
         }
-        std::snprintf(cell, sizeof cell, words ? " %04x" : " %02x", read.value);
+        std::snprintf(cell, sizeof cell, " %0*x", static_cast<int>(layout.cellDigits),
+                      static_cast<unsigned>(read.value));
         line += cell;
         ascii += read.value >= 0x20 && read.value < 0x7F ? static_cast<char>(read.value) : '.';
     }
@@ -53,4 +64,4 @@ std::string tableRow(unsigned rowStart, unsigned cellsFirst, const std::vector<T
     return line;
 }
 
-}  // namespace dravo
+}  // namespace formats
