@@ -28,9 +28,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "arguments.h"
-#include "interrupt.h"
-#include "options.h"
+#include "base/arguments.h"
+#include "base/interrupt.h"
+#include "cli/options.h"
 #include "sim/protocol.h"
 #include "sim/simulator.h"
 #include "tool.h"
