@@ -171,7 +171,8 @@ void Words::rejectOtherFlags() const {
     };
     for (const Global global : {Global{"--json", nullptr, false}, Global{"-q", nullptr, false},
                                 Global{"--quiet", nullptr, false}, Global{"-a", "DEV", true},
-                                Global{"--address", "DEV", true}, Global{"--hw", "HW", true}}) {
+                                Global{"--address", "DEV", true}, Global{"--hw", "HW", true},
+                                Global{"--map", "FILE", false}}) {
         if (flag != global.name && flag.rfind(std::string(global.name) + "=", 0) != 0) continue;
         const std::string option =
             std::string(global.name) + (global.value ? std::string(" ") + global.value : "");
@@ -182,7 +183,7 @@ void Words::rejectOtherFlags() const {
             throw UsageError(std::string("option ") + global.name +
                              " goes before the command: " + option + " " + command_ + " ...");
         throw UsageError(std::string("option ") + global.name +
-                         " applies to the whole session: dravo " + global.name + " run ...");
+                         " applies to the whole session: dravo " + option + " run ...");
     }
     throw UsageError("unknown option " + flag);
 }

@@ -93,6 +93,8 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
         waiting ? words.takeOption("--timeout", "--timeout") : std::nullopt;
     const std::optional<std::string> interval =
         waiting ? words.takeOption("--interval", "--interval") : std::nullopt;
+    // An option the command does not take: its parser refuses it first.
+    if (!words.options().empty()) return std::nullopt;
     if (words.count() == 0 || !looksLikeName(words.at(0))) return std::nullopt;
     const std::string name = words.at(0);
     if (!map)
