@@ -137,11 +137,14 @@ Action parseDetect(Words& words) {
     };
 }
 
-// verify REG VALUE is expect; verify --image FILE compares a saved image.
-Action parseVerify(Words& words) {
+// verify --image FILE: the form its --image chooses.
+Action parseVerifyImage(Words& words) {
     if (std::optional<Action> image = parseImageVerify(words)) return *image;
-    return parseExpect(words);
+    throw UsageError("missing --image FILE");
 }
+
+const std::vector<OptionSpec> kExpectOptions = {kWordOption, kForceOption, kYesOption};
+const std::vector<ArgumentSpec> kExpectArguments = {{"REG", Holds::kRegister}, {"VALUE"}, {"MASK"}};
 
 const char kExpectHelp[] =
     "Reads register REG of the I2C target and compares it with VALUE, in the bits\n"
@@ -161,11 +164,16 @@ const char kExpectHelp[] =
 
 std::vector<CommandSpec> checkCommands() {
     std::vector<CommandSpec> commands = {
-        {"expect", "expect [-w] REG VALUE [MASK]", "check that a register holds VALUE", kExpectHelp,
-         parseExpect, kNeedsBoard},
-        {"verify", "verify [-w] REG VALUE [MASK]", "the same as expect", kExpectHelp, parseVerify,
-         kNeedsBoard},
-        {"detect", "detect [FIRST [LAST]]", "list the I2C targets that answer, as i2cdetect",
+        {"expect", "expect [-w] REG VALUE [MASK]", kExpectOptions, kExpectArguments,
+         "check that a register holds VALUE", kExpectHelp, parseExpect, kNeedsBoard,
+         FieldUse::kCompare},
+        {"verify", "verify [-w] REG VALUE [MASK]", kExpectOptions, kExpectArguments,
+         "the same as expect", kExpectHelp, parseExpect, kNeedsBoard, FieldUse::kCompare},
+        {"detect",
+         "detect [FIRST [LAST]]",
+         {},
+         {{"FIRST"}, {"LAST"}},
+         "list the I2C targets that answer, as i2cdetect",
          "Reads register 0 of each device address FIRST to LAST (one byte read each)\n"
          "behind the current hardware address and prints i2cdetect's table: the\n"
          "address where a target answered, -- where none did. The chosen device\n"
@@ -175,11 +183,12 @@ std::vector<CommandSpec> checkCommands() {
          "  LAST   FIRST to 0xff (default 0x77)\n"
          "\n"
          "example: dravo detect\n",
-         parseDetect, kNeedsBoard},
+         parseDetect,
+         kNeedsBoard},
     };
-    // verify's second form, shown after its first; its words go the same way.
+    // verify's second form, shown after its first.
     CommandSpec image = verifyImageCommand();
-    image.parse = parseVerify;
+    image.parse = parseVerifyImage;
     commands.insert(commands.begin() + 2, image);
     return commands;
 }

@@ -96,14 +96,6 @@ ExitCode runImageVerify(Context& ctx, const ImagePlan& plan) {
 
 }  // namespace
 
-bool givesImage(const std::vector<std::string>& args) {
-    for (const std::string& word : args) {
-        if (word == "--") return false;
-        if (word == "--image" || word.compare(0, 8, "--image=") == 0) return true;
-    }
-    return false;
-}
-
 std::optional<Action> parseImageVerify(Words& words) {
     const std::optional<std::string> path = words.takeOption("--image", "--image");
     if (!path) return std::nullopt;
@@ -129,6 +121,8 @@ std::optional<Action> parseImageVerify(Words& words) {
 CommandSpec verifyImageCommand() {
     return {"verify",
             "verify --image FILE [RANGE]",
+            {valueOption(nullptr, "--image", "FILE", Holds::kFile)},
+            {{"RANGE"}},
             "compare the board with a saved register image",
             "Reads every register a saved register image holds (a table as 'dravo dump'\n"
             "or i2cdump prints it, the format BRELDRAVO_SIM_IMAGE loads) and compares it\n"
@@ -143,7 +137,9 @@ CommandSpec verifyImageCommand() {
             "\n"
             "example: dravo verify --image board.txt 0x00-0x1f\n",
             nullptr,
-            kNeedsBoard};
+            kNeedsBoard,
+            FieldUse::kNone,
+            "--image"};
 }
 
 }  // namespace dravo
