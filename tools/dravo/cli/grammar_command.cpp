@@ -2,12 +2,14 @@
 // the tests that hold the bash completion and the man page to them. Not
 // listed in the overview. Each line's fields are separated by tabs, "-"
 // where there is nothing:
-//   global    SHORT LONG VALUE HOLDS REACH
+//   global    SHORT LONG VALUE HOLDS OFFERED REACH
 //   form      COMMAND FORM SYNOPSIS SELECTOR
 //   option    COMMAND FORM SHORT LONG VALUE HOLDS OFFERED DOCUMENTED
 //   argument  COMMAND FORM POSITION NAME HOLDS
-// FORM counts a command's forms from 0; OFFERED is the names Tab offers,
-// joined by ','; DOCUMENTED is "documented" or "undocumented".
+// FORM counts a command's forms from 0; HOLDS is what a value or argument
+// holds (value, register, file, folder, command; "-" for a flag); OFFERED is
+// the names Tab offers, joined by ','; DOCUMENTED is "documented" or
+// "undocumented".
 #include <algorithm>
 
 #include "cli/command_table.h"
@@ -39,6 +41,10 @@ const char* reachName(Reach reach) {
     return "invocation";
 }
 
+const char* valueHolds(const OptionSpec& option) {
+    return option.takesValue() ? holdsName(option.holds) : "-";
+}
+
 std::string offeredNames(const OptionSpec& option) {
     const bool both = option.offered == Offered::kBothNames;
     std::string names;
@@ -59,9 +65,9 @@ std::string grammarText() {
     std::string text;
     for (const GlobalOption& global : globalOptions()) {
         const OptionSpec& option = global.option;
-        text +=
-            grammarLine({"global", orDash(option.shortName), orDash(option.longName),
-                         orDash(option.value), holdsName(option.holds), reachName(global.reach)});
+        text += grammarLine({"global", orDash(option.shortName), orDash(option.longName),
+                             orDash(option.value), valueHolds(option), offeredNames(option),
+                             reachName(global.reach)});
     }
     std::vector<std::string> done;
     for (const CommandSpec& command : commandTable()) {
@@ -76,7 +82,7 @@ std::string grammarText() {
             for (const OptionSpec& option : spec.options)
                 text += grammarLine({"option", name, at, orDash(option.shortName),
                                      orDash(option.longName), orDash(option.value),
-                                     holdsName(option.holds), offeredNames(option),
+                                     valueHolds(option), offeredNames(option),
                                      option.documented ? "documented" : "undocumented"});
             for (size_t i = 0; i < spec.arguments.size(); ++i)
                 text += grammarLine({"argument", name, at, std::to_string(i),
