@@ -152,22 +152,16 @@ void ArgumentScan::readValue(size_t option, const std::vector<std::string>& word
     uses_.push_back({option, words[++i]});
 }
 
-bool ArgumentScan::gives(size_t index) const {
+bool ArgumentScan::givesAt(size_t index) const {
     return std::any_of(uses_.begin(), uses_.end(),
                        [index](const Use& use) { return use.option == index; });
 }
 
-std::optional<std::string> ArgumentScan::valueOf(size_t index) const {
+std::optional<std::string> ArgumentScan::valueAt(size_t index) const {
     std::optional<std::string> value;
     for (const Use& use : uses_)
         if (use.option == index) value = use.value;
     return value;
-}
-
-bool ArgumentScan::gives(const char* name) const { return gives(find(name)); }
-
-std::optional<std::string> ArgumentScan::valueOf(const char* name) const {
-    return valueOf(find(name));
 }
 
 Words::Words(std::string command, std::vector<std::string> words,
@@ -208,14 +202,14 @@ size_t Words::take(const char* shortName, const char* longName, bool value) {
 }
 
 bool Words::takeFlag(const char* shortName, const char* longName) {
-    return scan_.gives(take(shortName, longName, false));
+    return scan_.givesAt(take(shortName, longName, false));
 }
 
 std::optional<std::string> Words::takeOption(const char* shortName, const char* longName) {
     const size_t option = take(shortName, longName, true);
     if (scan_.missingValue() == &options_[option])
         throw UsageError(std::string("missing the value of ") + (shortName ? shortName : longName));
-    return scan_.valueOf(option);
+    return scan_.valueAt(option);
 }
 
 void Words::rejectOtherFlags() const {

@@ -53,29 +53,29 @@ struct OptionSpec {
     Offered offered = Offered::kBothNames;
     bool documented = true;  // the command's help (and the man page) name it
 
-    bool takesValue() const { return value != nullptr; }
+    constexpr bool takesValue() const { return value != nullptr; }
     bool hasName(const std::string& name) const {
         return (shortName && name == shortName) || (longName && name == longName);
     }
     // A copy that Tab offers by these names only.
-    OptionSpec offering(Offered names) const {
+    constexpr OptionSpec offering(Offered names) const {
         OptionSpec copy = *this;
         copy.offered = names;
         return copy;
     }
     // A copy that the command's help need not name (accepted and ignored).
-    OptionSpec undocumented() const {
+    constexpr OptionSpec undocumented() const {
         OptionSpec copy = *this;
         copy.documented = false;
         return copy;
     }
 };
 
-inline OptionSpec flagOption(const char* shortName, const char* longName) {
+constexpr OptionSpec flagOption(const char* shortName, const char* longName) {
     return {shortName, longName};
 }
-inline OptionSpec valueOption(const char* shortName, const char* longName, const char* value,
-                              Holds holds = Holds::kValue) {
+constexpr OptionSpec valueOption(const char* shortName, const char* longName, const char* value,
+                                 Holds holds = Holds::kValue) {
     return {shortName, longName, value, holds};
 }
 
@@ -97,11 +97,11 @@ public:
     // Where each positional argument is among the words.
     const std::vector<size_t>& positionals() const { return positionals_; }
     // Whether the option options[index] was given; its last value.
-    bool gives(size_t index) const;
-    std::optional<std::string> valueOf(size_t index) const;
+    bool givesAt(size_t index) const;
+    std::optional<std::string> valueAt(size_t index) const;
     // The same by one of the option's names.
-    bool gives(const char* name) const;
-    std::optional<std::string> valueOf(const char* name) const;
+    bool gives(const char* name) const { return givesAt(find(name)); }
+    std::optional<std::string> valueOf(const char* name) const { return valueAt(find(name)); }
     // An option with a value given without it (nullptr if none).
     const OptionSpec* missingValue() const { return missing_; }
     // The option of the last word, when its value is the next word, yet to

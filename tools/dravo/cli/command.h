@@ -50,11 +50,11 @@ struct CommandSpec {
 constexpr bool kNeedsBoard = true;
 
 // Options several commands take.
-inline const OptionSpec kWordOption = flagOption("-w", "--word");  // 16-bit word registers
+inline constexpr OptionSpec kWordOption = flagOption("-w", "--word");  // 16-bit word registers
 // Past the access the register map gives a register.
-inline const OptionSpec kForceOption = flagOption("-f", "--force");
+inline constexpr OptionSpec kForceOption = flagOption("-f", "--force");
 // i2c-tools' "do not ask": dravo never asks, so it is taken and ignored.
-inline const OptionSpec kYesOption = flagOption("-y", "--yes").undocumented();
+inline constexpr OptionSpec kYesOption = flagOption("-y", "--yes").undocumented();
 
 // The commands of each group, in the order of the overview.
 std::vector<CommandSpec> connectionCommands();

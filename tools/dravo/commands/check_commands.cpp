@@ -143,9 +143,6 @@ Action parseVerifyImage(Words& words) {
     throw UsageError("missing --image FILE");
 }
 
-const std::vector<OptionSpec> kExpectOptions = {kWordOption, kForceOption, kYesOption};
-const std::vector<ArgumentSpec> kExpectArguments = {{"REG", Holds::kRegister}, {"VALUE"}, {"MASK"}};
-
 const char kExpectHelp[] =
     "Reads register REG of the I2C target and compares it with VALUE, in the bits\n"
     "set in MASK if given. A mismatch is a failure (exit 1) naming what was read;\n"
@@ -163,11 +160,14 @@ const char kExpectHelp[] =
 }  // namespace
 
 std::vector<CommandSpec> checkCommands() {
+    const std::vector<OptionSpec> expectOptions = {kWordOption, kForceOption, kYesOption};
+    const std::vector<ArgumentSpec> expectArguments = {
+        {"REG", Holds::kRegister}, {"VALUE"}, {"MASK"}};
     std::vector<CommandSpec> commands = {
-        {"expect", "expect [-w] REG VALUE [MASK]", kExpectOptions, kExpectArguments,
+        {"expect", "expect [-w] REG VALUE [MASK]", expectOptions, expectArguments,
          "check that a register holds VALUE", kExpectHelp, parseExpect, kNeedsBoard,
          FieldUse::kCompare},
-        {"verify", "verify [-w] REG VALUE [MASK]", kExpectOptions, kExpectArguments,
+        {"verify", "verify [-w] REG VALUE [MASK]", expectOptions, expectArguments,
          "the same as expect", kExpectHelp, parseExpect, kNeedsBoard, FieldUse::kCompare},
         {"detect",
          "detect [FIRST [LAST]]",
