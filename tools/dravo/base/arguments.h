@@ -129,8 +129,8 @@ private:
     const OptionSpec* pending_ = nullptr;
 };
 
-// A word before the command's arguments that the command takes no option
-// for ("--json" after "get"). The command line's parser says where it goes.
+// An option word that the command's description lacks ("--json" after
+// "get"); for a global option the command line's parser says where it goes.
 class UnknownOption : public UsageError {
 public:
     explicit UnknownOption(const std::string& option)
@@ -142,7 +142,8 @@ public:
 // left in order, as its description's options read them (ArgumentScan).
 // Options the description does not list are usage errors. A parser takes
 // exactly the options its command lists: each take names one of them, and
-// every one is taken before rejectOtherFlags (both asserted).
+// every one is taken before rejectOtherFlags (a parser that breaks either
+// is a programming error, reported and aborted on).
 class Words {
 public:
     // options: the command's; they must outlive the Words.
@@ -176,8 +177,7 @@ public:
     bool inSession() const { return inSession_; }
 
 private:
-    // The described option these names are; marks it taken. A parser that
-    // names another is a programming error, reported and aborted on.
+    // The described option these names are; marks it taken.
     size_t take(const char* shortName, const char* longName, bool value);
 
     std::string command_;

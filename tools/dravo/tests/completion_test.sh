@@ -135,8 +135,8 @@ if [ "$(sorted "${first_words[@]}")" != "$(sorted $_dravo_commands)" ]; then
 fi
 check "$(sorted "${first_words[@]}")" dravo help ""
 for group in $(printf '%s\n' "${commands[@]}" | awk 'NF == 2 {print $1}' | sort -u); do
-    check "$(sorted $(printf '%s\n' "${commands[@]}" | awk -v g="$group" '$1 == g {print $2}'))" \
-        dravo "$group" ""
+    mapfile -t members < <(printf '%s\n' "${commands[@]}" | awk -v g="$group" '$1 == g {print $2}')
+    check "$(sorted "${members[@]}")" dravo "$group" ""
 done
 
 # Each command's options (every form's) and --help; what follows a value's
