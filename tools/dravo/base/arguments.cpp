@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace dravo {
 
@@ -63,10 +65,6 @@ std::uint64_t parseNumber(const Field& field, const std::string& text) {
     return value;
 }
 
-Words::Words(std::string command, std::vector<std::string> words, bool inSession,
-             std::shared_ptr<const RegisterMap>* maps)
-    : command_(std::move(command)), words_(std::move(words)), inSession_(inSession), maps_(maps) {}
-
 bool isOption(const std::string& word) {
     return word.size() > 1 && word[0] == '-' && !isNegativeNumber(word);
 }
@@ -77,118 +75,157 @@ bool isBundle(const std::string& word) {
                        [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
 }
 
-size_t Words::optionsEnd() const {
-    return static_cast<size_t>(std::find(words_.begin(), words_.end(), "--") - words_.begin());
-}
-
-const std::vector<std::string>& Words::positionals() const {
-    if (positionalsValid_) return positionals_;
-    positionals_.clear();
-    const size_t end = optionsEnd();
-    for (size_t i = 0; i < words_.size(); ++i)
-        if (i > end || (i < end && !isOption(words_[i]))) positionals_.push_back(words_[i]);
-    positionalsValid_ = true;
-    return positionals_;
-}
-
-const std::string& Words::at(size_t i) const { return positionals().at(i); }
-
-bool Words::takeFlag(const char* shortName, const char* longName) {
-    bool found = false;
-    size_t end = optionsEnd();
-    for (size_t i = 0; i < end;) {
-        std::string& word = words_[i];
-        if ((shortName && word == shortName) || (longName && word == longName)) {
-            words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i));
-            --end;
-            positionalsValid_ = false;
-            found = true;
-            continue;
-        }
-        if (shortName && isBundle(word)) {
-            const size_t at = word.find(shortName[1], 1);
-            if (at != std::string::npos) {
-                word.erase(at, 1);
-                positionalsValid_ = false;
-                found = true;
-                continue;  // the same flag may come twice in a bundle
+ArgumentScan::ArgumentScan(const std::vector<OptionSpec>& options,
+                           const std::vector<std::string>& words)
+    : options_(options) {
+    bool ended = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!ended && word == "--") {
+            ended = true;
+        } else if (ended || !isOption(word)) {
+            positionals_.push_back(i);
+        } else if (word[1] != '-') {
+            readShort(words, i);
+        } else {
+            const size_t eq = word.find('=');
+            const size_t option = find(word.substr(0, eq));
+            if (option < options_.size() && eq == std::string::npos) {
+                if (options_[option].takesValue())
+                    readValue(option, words, i);
+                else
+                    uses_.push_back({option, std::nullopt});
+            } else if (option < options_.size() && options_[option].takesValue()) {
+                uses_.push_back({option, word.substr(eq + 1)});
+            } else {
+                unknown_.push_back(word);
             }
         }
-        ++i;
     }
-    return found;
 }
 
-std::optional<std::string> Words::takeOption(const char* shortName, const char* longName) {
-    std::optional<std::string> value;
-    const std::string longEq = std::string(longName) + "=";
-    size_t end = optionsEnd();
-    for (size_t i = 0; i < end;) {
-        const std::string& word = words_[i];
-        size_t taken = 1;
-        if (word == shortName || word == longName) {
-            if (i + 1 >= words_.size() || words_[i + 1] == "--")
-                throw UsageError(std::string("missing the value of ") + shortName);
-            value = words_[i + 1];
-            taken = 2;
-        } else if (!isOption(word)) {
-            ++i;
-            continue;
-        } else if (word.compare(0, longEq.size(), longEq) == 0) {
-            value = word.substr(longEq.size());
-        } else if (word.size() > 2 && word.compare(0, 2, shortName) == 0) {
-            value = word.substr(2);
-        } else {
-            ++i;
-            continue;
+size_t ArgumentScan::find(const std::string& name) const {
+    for (size_t i = 0; i < options_.size(); ++i)
+        if (options_[i].hasName(name)) return i;
+    return options_.size();
+}
+
+size_t ArgumentScan::findShort(char letter) const { return find(std::string{'-', letter}); }
+
+// "-w", "-m 0x30", "-m0x30", "-wr", "-rm 0x30": the flags of a bundle are
+// taken out first (as the parsers take flags before values); what is left
+// is a value's option or unknown.
+void ArgumentScan::readShort(const std::vector<std::string>& words, size_t& i) {
+    std::string rest = words[i];
+    if (isBundle(rest)) {
+        std::string left = "-";
+        for (size_t at = 1; at < rest.size(); ++at) {
+            const size_t option = findShort(rest[at]);
+            if (option < options_.size() && !options_[option].takesValue())
+                uses_.push_back({option, std::nullopt});
+            else
+                left += rest[at];
         }
-        words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(i),
-                     words_.begin() + static_cast<std::ptrdiff_t>(i + taken));
-        end -= taken;
-        positionalsValid_ = false;
+        if (left == "-") return;
+        rest = left;
     }
+    const size_t option = findShort(rest[1]);
+    if (option < options_.size() && rest.size() == 2) {
+        if (options_[option].takesValue())
+            readValue(option, words, i);
+        else
+            uses_.push_back({option, std::nullopt});
+    } else if (option < options_.size() && options_[option].takesValue()) {
+        uses_.push_back({option, rest.substr(2)});
+    } else {
+        unknown_.push_back(rest);
+    }
+}
+
+void ArgumentScan::readValue(size_t option, const std::vector<std::string>& words, size_t& i) {
+    if (i + 1 >= words.size() || words[i + 1] == "--") {
+        missing_ = &options_[option];
+        if (i + 1 >= words.size()) pending_ = missing_;
+        uses_.push_back({option, std::nullopt});
+        return;
+    }
+    uses_.push_back({option, words[++i]});
+}
+
+bool ArgumentScan::givesAt(size_t index) const {
+    return std::any_of(uses_.begin(), uses_.end(),
+                       [index](const Use& use) { return use.option == index; });
+}
+
+std::optional<std::string> ArgumentScan::valueAt(size_t index) const {
+    std::optional<std::string> value;
+    for (const Use& use : uses_)
+        if (use.option == index) value = use.value;
     return value;
 }
 
-std::vector<std::string> Words::options() const {
-    std::vector<std::string> left;
-    const size_t end = optionsEnd();
-    for (size_t i = 0; i < end; ++i)
-        if (isOption(words_[i])) left.push_back(words_[i]);
-    return left;
+Words::Words(std::string command, std::vector<std::string> words,
+             const std::vector<OptionSpec>& options, bool inSession,
+             std::shared_ptr<const RegisterMap>* maps)
+    : command_(std::move(command)),
+      words_(std::move(words)),
+      options_(options),
+      scan_(options_, words_),
+      taken_(options_.size(), false),
+      inSession_(inSession),
+      maps_(maps) {
+    for (const size_t at : scan_.positionals()) positionals_.push_back(words_[at]);
+}
+
+size_t Words::take(const char* shortName, const char* longName, bool value) {
+    // The names given (one may be repeated: "--timeout", "--timeout") are
+    // the option's names.
+    const auto among = [](const char* name, const char* a, const char* b) {
+        return name == nullptr || (a && std::strcmp(name, a) == 0) ||
+               (b && std::strcmp(name, b) == 0);
+    };
+    for (size_t i = 0; i < options_.size(); ++i) {
+        const OptionSpec& option = options_[i];
+        if (among(shortName, option.shortName, option.longName) &&
+            among(longName, option.shortName, option.longName) &&
+            among(option.shortName, shortName, longName) &&
+            among(option.longName, shortName, longName) && option.takesValue() == value) {
+            taken_[i] = true;
+            return i;
+        }
+    }
+    std::fprintf(stderr,
+                 "dravo %s: the parser takes %s%s%s%s, which the command's description lacks\n",
+                 command_.c_str(), shortName ? shortName : "", shortName && longName ? ", " : "",
+                 longName ? longName : "", value ? " with a value" : "");
+    std::abort();
+}
+
+bool Words::takeFlag(const char* shortName, const char* longName) {
+    return scan_.givesAt(take(shortName, longName, false));
+}
+
+std::optional<std::string> Words::takeOption(const char* shortName, const char* longName) {
+    const size_t option = take(shortName, longName, true);
+    if (scan_.missingValue() == &options_[option])
+        throw UsageError(std::string("missing the value of ") + (shortName ? shortName : longName));
+    return scan_.valueAt(option);
 }
 
 void Words::rejectOtherFlags() const {
-    const size_t end = optionsEnd();
-    size_t i = 0;
-    while (i < end && !isOption(words_[i])) ++i;
-    if (i == end) return;
-    const std::string& flag = words_[i];
-    struct Global {
-        const char* name;
-        const char* value;  // its value's name, or nullptr
-        bool perLine;       // may also start a session line
-    };
-    for (const Global global : {Global{"--json", nullptr, false}, Global{"-q", nullptr, false},
-                                Global{"--quiet", nullptr, false}, Global{"-a", "DEV", true},
-                                Global{"--address", "DEV", true}, Global{"--hw", "HW", true}}) {
-        if (flag != global.name && flag.rfind(std::string(global.name) + "=", 0) != 0) continue;
-        const std::string option =
-            std::string(global.name) + (global.value ? std::string(" ") + global.value : "");
-        if (!inSession_)
-            throw UsageError(std::string("option ") + global.name +
-                             " goes before the command: dravo " + option + " " + command_ + " ...");
-        if (global.perLine)
-            throw UsageError(std::string("option ") + global.name +
-                             " goes before the command: " + option + " " + command_ + " ...");
-        throw UsageError(std::string("option ") + global.name +
-                         " applies to the whole session: dravo " + global.name + " run ...");
+    for (size_t i = 0; i < options_.size(); ++i) {
+        if (taken_[i]) continue;
+        const OptionSpec& option = options_[i];
+        std::fprintf(stderr,
+                     "dravo %s: the parser leaves %s, which the command's description lists\n",
+                     command_.c_str(), option.longName ? option.longName : option.shortName);
+        std::abort();
     }
-    throw UsageError("unknown option " + flag);
+    if (!scan_.unknown().empty()) throw UnknownOption(scan_.unknown().front());
 }
 
 void Words::expect(std::initializer_list<const char*> required, size_t maxTotal) const {
-    const std::vector<std::string>& given = positionals();
+    const std::vector<std::string>& given = positionals_;
     if (given.size() < required.size())
         throw UsageError(std::string("missing ") + required.begin()[given.size()]);
     if (given.size() > maxTotal) throw UsageError("unexpected argument '" + given[maxTotal] + "'");

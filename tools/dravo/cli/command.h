@@ -1,7 +1,14 @@
-// A subcommand: its name, synopsis and help, and the parser that checks its
-// words and turns them into an action. Parsing sends nothing; only running
-// the action talks to the board. A command that needs the board has it open
-// before its action runs (see runCommand).
+// A subcommand: its name, synopsis and help, the options and arguments it
+// takes, and the parser that checks its words and turns them into an
+// action. Parsing sends nothing; only running the action talks to the
+// board. A command that needs the board has it open before its action runs
+// (see runCommand).
+//
+// The description is the one place of what the command's words are: the
+// parser takes exactly its options (Words checks), the register map's names
+// go where it has a register (applyRegisterMap), Tab completion offers its
+// options and candidates, and the tests hold its synopsis, its help, the
+// bash completion and the man page to it ('dravo grammar' lists it).
 #pragma once
 
 #include <functional>
@@ -17,17 +24,37 @@ namespace dravo {
 // A checked command, ready to run.
 using Action = std::function<ExitCode(Context&)>;
 
+// What a field of the register map (NAME.FIELD) in a command's register
+// place does: read alone (get), written by a read-modify-write (set),
+// compared with VALUE (expect), or waited for (wait).
+enum class FieldUse { kNone, kRead, kSet, kCompare, kWait };
+
 struct CommandSpec {
-    const char* name;      // "get", or two words for a group: "port get"
-    const char* synopsis;  // "get [-w] REG [COUNT]"
-    const char* summary;   // one line for the overview
-    const char* help;      // what it does, its arguments, an example
+    const char* name;                     // "get", or two words for a group: "port get"
+    const char* synopsis;                 // "get [-w] REG [COUNT]"
+    std::vector<OptionSpec> options;      // what it takes besides -h and --help
+    std::vector<ArgumentSpec> arguments;  // its positional arguments, in order
+    const char* summary;                  // one line for the overview; nullptr: a form that the
+                                          // command's help tells of, not listed ("dump --map")
+    const char* help;                     // what it does, its arguments, an example
     Action (*parse)(Words& words);
-    bool needsBoard = false;  // open the board (if need be) before the action
+    bool needsBoard = false;              // open the board (if need be) before the action
+    FieldUse fieldUse = FieldUse::kNone;  // where an argument holds a register
+    // A command of several forms (entries of one name): the option that
+    // chooses this one ("verify --image"); the first form without one is the
+    // command otherwise.
+    const char* selector = nullptr;
 };
 
 // The value of needsBoard for commands that talk to the board.
 constexpr bool kNeedsBoard = true;
+
+// Options several commands take.
+inline constexpr OptionSpec kWordOption = flagOption("-w", "--word");  // 16-bit word registers
+// Past the access the register map gives a register.
+inline constexpr OptionSpec kForceOption = flagOption("-f", "--force");
+// i2c-tools' "do not ask": dravo never asks, so it is taken and ignored.
+inline constexpr OptionSpec kYesOption = flagOption("-y", "--yes").undocumented();
 
 // The commands of each group, in the order of the overview.
 std::vector<CommandSpec> connectionCommands();
@@ -43,15 +70,15 @@ std::vector<CommandSpec> mapCommands();
 std::vector<CommandSpec> i2cGetSetCommands();
 std::vector<CommandSpec> i2cTableCommands();
 std::vector<CommandSpec> waitCommands();
-// verify --image FILE (verify_command.cpp): nullopt without --image, where
-// verify is expect. The second synopsis of verify, for its help.
+// verify --image FILE (verify_command.cpp): nullopt without --image. The
+// second form of verify, shown after its first.
 std::optional<Action> parseImageVerify(Words& words);
 CommandSpec verifyImageCommand();
-// The arguments name an image (--image) before any "--".
-bool givesImage(const std::vector<std::string>& args);
 CommandSpec dumpCommand();  // one of i2cCommands
 // The web page of the board (tools/dravo/gui), where the build has it.
 std::vector<CommandSpec> guiCommands();
+// The descriptions, machine-readable, for the tests (grammar_command.cpp).
+std::vector<CommandSpec> grammarCommands();
 
 // A command's number arguments (shared by the groups).
 extern const Field kRegisterField;  // REG 0 .. 0xffff

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "base/interrupt.h"
 #include "cli/map_commands.h"
@@ -22,10 +23,29 @@ bool isGroup(const std::string& word) {
     return false;
 }
 
-const CommandSpec* findSpec(const std::string& name) {
-    for (const CommandSpec& command : commandTable())
-        if (name == command.name) return &command;
-    return nullptr;
+struct Forms {
+    std::vector<const CommandSpec*> forms;
+    std::vector<OptionSpec> options;  // every form's, each once
+};
+
+const std::map<std::string, Forms>& formIndex() {
+    static const std::map<std::string, Forms> index = [] {
+        std::map<std::string, Forms> forms;
+        for (const CommandSpec& command : commandTable()) {
+            Forms& entry = forms[command.name];
+            entry.forms.push_back(&command);
+            for (const OptionSpec& option : command.options) {
+                const auto same = [&option](const OptionSpec& known) {
+                    return (option.shortName && known.hasName(option.shortName)) ||
+                           (option.longName && known.hasName(option.longName));
+                };
+                if (std::none_of(entry.options.begin(), entry.options.end(), same))
+                    entry.options.push_back(option);
+            }
+        }
+        return forms;
+    }();
+    return index;
 }
 
 // The synopses of a command, or of every command of a group.
@@ -33,6 +53,7 @@ std::string usageOf(const std::string& name) {
     std::string usage;
     for (const CommandSpec& command : commandTable()) {
         const std::string specName = command.name;
+        if (command.help == nullptr) continue;
         if (specName == name || specName.compare(0, name.size() + 1, name + " ") == 0) {
             if (!usage.empty()) usage += "\n       dravo ";
             usage += command.synopsis;
@@ -94,7 +115,7 @@ const std::vector<CommandSpec>& commandTable() {
         std::vector<CommandSpec> all;
         for (auto group : {connectionCommands, i2cCommands, i2cGetSetCommands, i2cTableCommands,
                            checkCommands, waitCommands, portCommands, bufferCommands, spiCommands,
-                           installCommands, sessionCommands, mapCommands}) {
+                           installCommands, sessionCommands, mapCommands, grammarCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }
@@ -104,6 +125,36 @@ const std::vector<CommandSpec>& commandTable() {
         return all;
     }();
     return table;
+}
+
+const std::vector<const CommandSpec*>& formsOf(const std::string& name) {
+    static const std::vector<const CommandSpec*> none;
+    const auto found = formIndex().find(name);
+    return found == formIndex().end() ? none : found->second.forms;
+}
+
+const std::vector<OptionSpec>& optionsOf(const std::string& name) {
+    static const std::vector<OptionSpec> none;
+    const auto found = formIndex().find(name);
+    return found == formIndex().end() ? none : found->second.options;
+}
+
+const CommandSpec* formFor(const std::string& name, const std::vector<std::string>& words) {
+    const std::vector<const CommandSpec*>& forms = formsOf(name);
+    if (forms.size() < 2) return forms.empty() ? nullptr : forms.front();
+    const ArgumentScan scan(optionsOf(name), words);
+    const CommandSpec* plain = nullptr;
+    for (const CommandSpec* form : forms) {
+        if (form->selector && scan.gives(form->selector)) return form;
+        if (!form->selector && !plain) plain = form;
+    }
+    return plain;
+}
+
+bool isListed(const std::string& name) {
+    const std::vector<const CommandSpec*>& forms = formsOf(name);
+    return std::any_of(forms.begin(), forms.end(),
+                       [](const CommandSpec* form) { return form->summary != nullptr; });
 }
 
 ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map) {
@@ -118,26 +169,30 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
             if (asksForHelp(words, 1)) return withAction(parsed, name, printHelp(name), false);
             throw CommandError(name, "missing " + name + " command", usageOf(name));
         }
-        if (findSpec(name + " " + words[1]) == nullptr)
+        if (formsOf(name + " " + words[1]).empty())
             throw CommandError(name, "unknown " + name + " command '" + words[1] + "'",
                                usageOf(name));
         name += " " + words[1];
         rest = 2;
     }
-    const CommandSpec* command = findSpec(name);
-    if (command == nullptr)
+    std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
+    const CommandSpec* form = formFor(name, given);
+    if (form == nullptr)
         throw CommandError("",
                            "unknown command '" + name + "' (see " +
                                (where == Where::kSession ? "'help'" : "'dravo --help'") + ")",
                            "", name);
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
-    std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(rest), words.end());
+    const bool inSession = where == Where::kSession;
     try {
-        if (std::optional<Action> mapped =
-                applyRegisterMap(name, given, map ? *map : MapSlot(), where == Where::kSession))
-            return withAction(parsed, name, *mapped, command->needsBoard);
-        Words arguments(name, std::move(given), where == Where::kSession, map);
-        return withAction(parsed, name, command->parse(arguments), command->needsBoard);
+        if (std::optional<Action> mapped = applyRegisterMap(*form, given, map ? *map : MapSlot()))
+            return withAction(parsed, name, *mapped, form->needsBoard);
+        Words arguments(name, std::move(given), form->options, inSession, map);
+        return withAction(parsed, name, form->parse(arguments), form->needsBoard);
+    } catch (const UnknownOption& error) {
+        // A global option after the command says where it goes.
+        const std::optional<std::string> misplaced = misplacedOption(error.option, name, inSession);
+        throw CommandError(name, misplaced ? *misplaced : error.what(), usageOf(name));
     } catch (const UsageError& error) {
         throw CommandError(name, error.what(), usageOf(name));  // verify has two forms
     }
@@ -165,14 +220,8 @@ std::string overviewText() {
         "Reads and writes the evaluation board through the BrelDravo library: I2C\n"
         "registers, ports, the board's word buffer, SPI, driver installation.\n"
         "\n"
-        "Options (before the command; short ones bundle: -qa 0x50; -- ends them):\n"
-        "  --json              print each result as one JSON object a line\n"
-        "  -q, --quiet         hide the library's connection lines (on stderr)\n"
-        "  -a, --address DEV   I2C device address, 0 to 0xff (default 3)\n"
-        "  --hw HW             I2C hardware address, 0 to 0xff (default 0xa0)\n"
-        "  --map FILE          register map: names for REG (see 'dravo map --help')\n"
-        "  -h, --help          this overview; 'dravo COMMAND --help' for one command\n"
-        "  -V, --version       the tool's version\n"
+        "Options (before the command; short ones bundle: -qa 0x50; -- ends them):\n" +
+        globalOptionsHelp() +
         "In a session, -a and --hw may start a line: they hold for that line.\n"
         "\n"
         "Commands:\n";
@@ -180,9 +229,10 @@ std::string overviewText() {
     const size_t column = 36;
     size_t width = 0;
     for (const CommandSpec& command : commandTable())
-        if (std::strlen(command.synopsis) <= column)
+        if (command.summary && std::strlen(command.synopsis) <= column)
             width = std::max(width, std::strlen(command.synopsis));
     for (const CommandSpec& command : commandTable()) {
+        if (command.summary == nullptr) continue;
         const std::string synopsis = command.synopsis;
         const std::string gap = synopsis.size() > width
                                     ? "\n" + std::string(width + 3, ' ')
@@ -203,6 +253,7 @@ std::string helpText(const std::string& name) {
     std::string text;
     for (const CommandSpec& command : commandTable()) {
         const std::string specName = command.name;
+        if (command.help == nullptr) continue;
         if (specName != name && specName.compare(0, name.size() + 1, name + " ") != 0) continue;
         if (!text.empty()) text += "\n";
         text += std::string("usage: dravo ") + command.synopsis + "\n\n" + command.help;

@@ -13,6 +13,17 @@ namespace dravo {
 
 const std::vector<CommandSpec>& commandTable();
 
+// The forms of a command (its entries of that name, in the table's order);
+// empty if there is no such command.
+const std::vector<const CommandSpec*>& formsOf(const std::string& name);
+// The options of all its forms, each once: what Tab offers.
+const std::vector<OptionSpec>& optionsOf(const std::string& name);
+// The form its words choose (see CommandSpec::selector); nullptr if there
+// is no such command.
+const CommandSpec* formFor(const std::string& name, const std::vector<std::string>& words);
+// Whether the overview lists it (a hidden command has no summary).
+bool isListed(const std::string& name);
+
 struct ParsedCommand {
     std::string name;  // "" when no command matched
     Action action;

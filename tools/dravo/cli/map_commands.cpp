@@ -65,36 +65,21 @@ Action getField(const MapRegister& reg, const MapField& field) {
 
 }  // namespace
 
-std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
-                                       const MapSlot& map, bool inSession) {
-    if (command == "dump") {
-        if (std::find(args.begin(), args.end(), "--map") == args.end()) return std::nullopt;
-        if (args.size() > 1) throw UsageError("dump --map takes no other arguments");
-        if (!map) throw UsageError(std::string("no register map loaded; ") + kNoMapHint);
-        return dumpMap(map);
-    }
-    const bool setting = command == "set";
-    if (command == "verify" && givesImage(args)) return std::nullopt;
-    if (!setting && command != "get" && command != "expect" && command != "verify" &&
-        command != "wait")
+std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std::string>& args,
+                                       const MapSlot& map) {
+    const auto regArgument = std::find_if(
+        form.arguments.begin(), form.arguments.end(),
+        [](const ArgumentSpec& argument) { return argument.holds == Holds::kRegister; });
+    if (regArgument == form.arguments.end()) return std::nullopt;
+    const auto regAt = static_cast<size_t>(regArgument - form.arguments.begin());
+    const ArgumentScan scan(form.options, args);
+    // An option the command does not take, or one without its value: the
+    // command's parser refuses it first.
+    if (!scan.unknown().empty() || scan.missingValue() != nullptr) return std::nullopt;
+    const std::vector<size_t>& positionals = scan.positionals();
+    if (positionals.size() <= regAt || !looksLikeName(args[positionals[regAt]]))
         return std::nullopt;
-
-    // The command's own options, taken as its parser takes them.
-    Words words(command, args, inSession);
-    const bool wide = words.takeFlag("-w", "--word");
-    const bool waiting = command == "wait";
-    // -f: the map's access does not hold for this command (wait has neither).
-    const bool force = !waiting && words.takeFlag("-f", "--force");
-    const bool yes = !waiting && words.takeFlag("-y", "--yes");
-    const bool readBack = setting && words.takeFlag("-r", "--read-back");
-    std::optional<std::string> mask = setting ? words.takeOption("-m", "--mask") : std::nullopt;
-    // wait's durations, given on to it as they came.
-    const std::optional<std::string> timeout =
-        waiting ? words.takeOption("--timeout", "--timeout") : std::nullopt;
-    const std::optional<std::string> interval =
-        waiting ? words.takeOption("--interval", "--interval") : std::nullopt;
-    if (words.count() == 0 || !looksLikeName(words.at(0))) return std::nullopt;
-    const std::string name = words.at(0);
+    const std::string name = args[positionals[regAt]];
     if (!map)
         throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " +
                          kNoMapHint);
@@ -112,7 +97,10 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
     }
     const MapRegister& reg = *found.reg;
 
-    if (wide && !reg.word)
+    // -f: the map's access does not hold for this command.
+    const bool force = scan.gives(kForceOption.longName);
+    const bool setting = form.fieldUse == FieldUse::kSet;
+    if (scan.gives(kWordOption.longName) && !reg.word)
         throw UsageError("register " + reg.name +
                          " is a byte register in the map; -w is for word registers");
     if (setting && reg.access == Access::kReadOnly && !force)
@@ -120,55 +108,51 @@ std::optional<Action> applyRegisterMap(const std::string& command, std::vector<s
                          " is read-only in the map: it cannot be set; -f sets it anyway");
     if (!setting && !force) checkReadable(reg, "it cannot be read; -f reads it anyway");
 
-    std::vector<std::string> positionals = {hex(reg.address, 4)};
-    for (size_t i = 1; i < words.count(); ++i) positionals.push_back(words.at(i));
+    // The words after REG: a field takes one VALUE (get: none).
+    const size_t after = positionals.size() - regAt - 1;
+    std::optional<std::string> mask;
     if (found.field != nullptr) {
         const MapField& field = *found.field;
         const std::string fieldName = reg.name + "." + field.name;
-        if (command == "get") {
-            words.rejectOtherFlags();
-            if (positionals.size() > 1)
-                throw UsageError("unexpected argument '" + positionals[1] +
+        if (form.fieldUse == FieldUse::kRead) {
+            if (after > 0)
+                throw UsageError("unexpected argument '" + args[positionals[regAt + 1]] +
                                  "' (a field is read alone)");
             return getField(reg, field);
         }
+        if (form.fieldUse == FieldUse::kNone)
+            throw UsageError(fieldName + " is a field: REG takes a register here");
         if (setting && !force)
             checkReadable(reg, "setting " + fieldName + " reads it first; set the whole register");
-        if (mask) throw UsageError("a field is its own mask: -m goes with register numbers");
-        if (positionals.size() < 2) throw UsageError("missing VALUE");
-        if (positionals.size() > 2)
-            throw UsageError("unexpected argument '" + positionals[2] +
+        if (scan.gives("--mask"))
+            throw UsageError("a field is its own mask: -m goes with register numbers");
+        if (after < 1) throw UsageError("missing VALUE");
+        if (after > 1)
+            throw UsageError("unexpected argument '" + args[positionals[regAt + 2]] +
                              "' (a field takes one VALUE; " + fieldName + " is " +
                              field.bitsText() + ")");
-        positionals[1] = fieldValue(positionals[1], reg, field);
+        std::string& value = args[positionals[regAt + 1]];
+        value = fieldValue(value, reg, field);
         if (!setting) {
             // expect and wait NAME.FIELD VALUE: checked and reported as the field.
-            words.rejectOtherFlags();
             const Expectation e{
-                reg.address, reg.word,
-                static_cast<std::uint16_t>(std::stoul(positionals[1], nullptr, 16)), field.mask(),
+                reg.address, reg.word, static_cast<std::uint16_t>(std::stoul(value, nullptr, 16)),
+                field.mask(),
                 Expectation::Field{fieldName, field.bitsText(), field.low,
                                    static_cast<int>((field.high - field.low) / 4 + 1)}};
-            if (!waiting) return Action([e](Context& ctx) { return runExpect(ctx, e); });
+            if (form.fieldUse != FieldUse::kWait)
+                return Action([e](Context& ctx) { return runExpect(ctx, e); });
             WaitPlan plan{e, {}, {}};
-            setWaitDurations(plan, timeout, interval);
+            setWaitDurations(plan, scan.valueOf("--timeout"), scan.valueOf("--interval"));
             return Action([plan](Context& ctx) { return runWait(ctx, plan); });
         }
-        if (setting) mask = valueHex(field.mask(), reg.word);
+        mask = valueHex(field.mask(), reg.word);
     }
-    // The command's words again, for its own parser: the options it was
-    // given (the width as the map has it), then the register's number.
-    args.clear();
-    if (reg.word) args.push_back("-w");
-    if (force) args.push_back("-f");
-    if (yes) args.push_back("-y");
-    if (readBack) args.push_back("-r");
-    if (mask) args.insert(args.end(), {"-m", *mask});
-    if (timeout) args.insert(args.end(), {"--timeout", *timeout});
-    if (interval) args.insert(args.end(), {"--interval", *interval});
-    for (const std::string& option : words.options()) args.push_back(option);
-    args.push_back("--");
-    args.insert(args.end(), positionals.begin(), positionals.end());
+    // The command's own parser takes it from here: the register's number in
+    // its place, the width as the map has it, a field's bits as set's mask.
+    args[positionals[regAt]] = hex(reg.address, 4);
+    if (mask) args.insert(args.begin(), {"-m", *mask});
+    if (reg.word) args.insert(args.begin(), "-w");
     return std::nullopt;
 }
 
@@ -282,6 +266,15 @@ Action dumpMap(const MapSlot& map) {
     };
 }
 
+// dump --map: the whole map, read register by register.
+Action parseDumpMap(Words& words) {
+    words.takeFlag(nullptr, "--map");
+    if (words.size() > 1) throw UsageError("dump --map takes no other arguments");
+    words.rejectOtherFlags();
+    if (!words.map()) throw UsageError(std::string("no register map loaded; ") + kNoMapHint);
+    return dumpMap(words.map());
+}
+
 Action parseMap(Words& words) {
     words.rejectOtherFlags();
     words.expect({"FILE"}, 1);
@@ -314,7 +307,11 @@ void placeMapBesideScript(const std::string& script, std::vector<std::string>& w
 
 std::vector<CommandSpec> mapCommands() {
     return {
-        {"map", "map FILE", "load a register map (names for REG)",
+        {"map",
+         "map FILE",
+         {},
+         {{"FILE", Holds::kFile}},
+         "load a register map (names for REG)",
          "Loads a register map, as --map FILE does: register names with their address,\n"
          "width and access, and their bit fields. Later commands take a NAME or\n"
          "NAME.FIELD where they take REG: get NAME, get NAME.FIELD, set NAME VALUE,\n"
@@ -327,6 +324,17 @@ std::vector<CommandSpec> mapCommands() {
          "\n"
          "session example: map tools/dravo/example.map\n",
          parseMap},
+        // dump's second form, which dump's help tells of.
+        {"dump",
+         "dump --map",
+         {flagOption(nullptr, "--map")},
+         {},
+         nullptr,
+         nullptr,
+         parseDumpMap,
+         kNeedsBoard,
+         FieldUse::kNone,
+         "--map"},
     };
 }
 

@@ -11,14 +11,15 @@
 
 namespace dravo {
 
-// Before a command's own checks: a register name in its REG place becomes
-// the register's number (with -w for a word register); a field becomes the
-// register with the field's mask and its value shifted into place (set -m,
-// expect's MASK). The map's access is checked here. 'dump --map', get and
-// expect of a field are actions of their own, returned. Throws UsageError
-// for a name it cannot use; inSession as for Words.
-std::optional<Action> applyRegisterMap(const std::string& command, std::vector<std::string>& args,
-                                       const MapSlot& map, bool inSession);
+// Before a command's own checks: a register name in the place its
+// description gives a register (Holds::kRegister) becomes the register's
+// number (with -w for a word register); a field becomes the register with
+// the field's mask and its value shifted into place (set -m, expect's
+// MASK). The map's access is checked here. get, expect and wait of a field
+// are actions of their own, returned. Throws UsageError for a name it
+// cannot use.
+std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std::string>& args,
+                                       const MapSlot& map);
 
 // A script's 'map FILE' line names FILE from the script's folder (a script
 // and its map travel together); words is the line.

@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "base/arguments.h"
+#include <algorithm>
 
 namespace dravo {
 
@@ -8,6 +8,23 @@ namespace {
 
 const Field kDeviceOption{"--address", 0, 0xFF, true};
 const Field kHwOption{"--hw", 0, 0xFF, true};
+
+// An option's name and its value's: "--map FILE".
+std::string nameAndValue(const char* name, const OptionSpec& option) {
+    return std::string(name) + (option.value ? std::string(" ") + option.value : "");
+}
+
+const GlobalOption* findLong(const std::string& name) {
+    for (const GlobalOption& global : globalOptions())
+        if (global.option.longName && name == global.option.longName) return &global;
+    return nullptr;
+}
+
+const GlobalOption* findShort(char letter) {
+    for (const GlobalOption& global : globalOptions())
+        if (global.option.shortName && global.option.shortName[1] == letter) return &global;
+    return nullptr;
+}
 
 // The value of an option: the rest of the word ("-a0x50", "--hw=0xa2"), or
 // the next word.
@@ -18,28 +35,39 @@ std::string valueOf(const std::vector<std::string>& args, size_t& i, const std::
     return args[++i];
 }
 
-void setDevice(GlobalOptions& options, const std::string& value) {
-    options.device = static_cast<std::uint8_t>(parseNumber(kDeviceOption, value));
-}
-
-void setHw(GlobalOptions& options, const std::string& value) {
-    options.hw = static_cast<std::uint8_t>(parseNumber(kHwOption, value));
-}
-
 // "-qa 0x50": each letter a flag, the last may take a value.
 void parseShortOptions(const std::vector<std::string>& args, size_t& i, GlobalOptions& options) {
     const std::string word = args[i];
     for (size_t at = 1; at < word.size(); ++at) {
-        switch (word[at]) {
-        case 'q': options.quiet = true; break;
-        case 'h': options.help = true; break;
-        case 'V': options.version = true; break;
-        case 'a': setDevice(options, valueOf(args, i, word.substr(at + 1), "-a")); return;
-        default:
+        const GlobalOption* global = findShort(word[at]);
+        if (global == nullptr)
             throw UsageError("unknown option -" + std::string(1, word[at]) +
                              (word.size() > 2 ? " in " + word : "") + " (see 'dravo --help')");
+        if (!global->option.takesValue()) {
+            global->set(options, "");
+            continue;
         }
+        global->set(options, valueOf(args, i, word.substr(at + 1), global->option.shortName));
+        return;
     }
+}
+
+// "--json", "--address 0x50", "--address=0x50".
+void parseLongOption(const std::vector<std::string>& args, size_t& i, GlobalOptions& options) {
+    const std::string& arg = args[i];
+    const size_t eq = arg.find('=');
+    const GlobalOption* global = findLong(arg.substr(0, eq));
+    if (global == nullptr || (eq != std::string::npos && !global->option.takesValue()))
+        throw UsageError("unknown option " + arg + " (see 'dravo --help')");
+    const char* name = global->option.longName;
+    if (!global->option.takesValue()) {
+        global->set(options, "");
+        return;
+    }
+    const std::string inlineValue = eq == std::string::npos ? "" : arg.substr(eq + 1);
+    if (eq != std::string::npos && inlineValue.empty())
+        throw UsageError(std::string("missing the value of ") + name);
+    global->set(options, valueOf(args, i, inlineValue, name));
 }
 
 // A --json among the words that start with '-' before the command.
@@ -52,6 +80,36 @@ bool asksForJson(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+const std::vector<GlobalOption>& globalOptions() {
+    static const std::vector<GlobalOption> table = {
+        {flagOption(nullptr, "--json"), Reach::kInvocation,
+         "print each result as one JSON object a line",
+         [](GlobalOptions& options, const std::string&) { options.json = true; }},
+        {flagOption("-q", "--quiet"), Reach::kInvocation,
+         "hide the library's connection lines (on stderr)",
+         [](GlobalOptions& options, const std::string&) { options.quiet = true; }},
+        {valueOption("-a", "--address", "DEV"), Reach::kLine,
+         "I2C device address, 0 to 0xff (default 3)",
+         [](GlobalOptions& options, const std::string& value) {
+             options.device = static_cast<std::uint8_t>(parseNumber(kDeviceOption, value));
+         }},
+        {valueOption(nullptr, "--hw", "HW"), Reach::kLine,
+         "I2C hardware address, 0 to 0xff (default 0xa0)",
+         [](GlobalOptions& options, const std::string& value) {
+             options.hw = static_cast<std::uint8_t>(parseNumber(kHwOption, value));
+         }},
+        {valueOption(nullptr, "--map", "FILE", Holds::kFile), Reach::kInvocation,
+         "register map: names for REG (see 'dravo map --help')",
+         [](GlobalOptions& options, const std::string& value) { options.map = value; }},
+        {flagOption("-h", "--help"), Reach::kAlone,
+         "this overview; 'dravo COMMAND --help' for one command",
+         [](GlobalOptions& options, const std::string&) { options.help = true; }},
+        {flagOption("-V", "--version"), Reach::kAlone, "the tool's version",
+         [](GlobalOptions& options, const std::string&) { options.version = true; }},
+    };
+    return table;
+}
 
 bool printsJson(const std::vector<std::string>& args) {
     try {
@@ -66,43 +124,54 @@ GlobalOptions parseGlobalOptions(const std::vector<std::string>& args) {
     size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const size_t eq = arg.find('=');
-        const std::string name = arg.substr(0, eq);
-        const std::string inlineValue = eq == std::string::npos ? "" : arg.substr(eq + 1);
         if (arg == "--") {
             ++i;
             break;
         }
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--help") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (name == "--address") {
-            if (eq != std::string::npos && inlineValue.empty())
-                throw UsageError("missing the value of --address");
-            setDevice(options, valueOf(args, i, inlineValue, "--address"));
-        } else if (name == "--hw") {
-            if (eq != std::string::npos && inlineValue.empty())
-                throw UsageError("missing the value of --hw");
-            setHw(options, valueOf(args, i, inlineValue, "--hw"));
-        } else if (name == "--map") {
-            if (eq != std::string::npos && inlineValue.empty())
-                throw UsageError("missing the value of --map");
-            options.map = valueOf(args, i, inlineValue, "--map");
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') {
+        if (arg.size() < 2 || arg[0] != '-') break;
+        if (arg[1] == '-')
+            parseLongOption(args, i, options);
+        else
             parseShortOptions(args, i, options);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option " + arg + " (see 'dravo --help')");
-        } else {
-            break;
-        }
     }
     options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     return options;
+}
+
+std::string globalOptionsHelp() {
+    const size_t column = 20;
+    std::string text;
+    for (const GlobalOption& global : globalOptions()) {
+        const OptionSpec& option = global.option;
+        std::string names = option.shortName ? option.shortName : "";
+        if (option.shortName && option.longName) names += ", ";
+        if (option.longName) names += option.longName;
+        if (option.value) names += std::string(" ") + option.value;
+        names.resize(std::max(column, names.size() + 1), ' ');
+        text += "  " + names + global.help + "\n";
+    }
+    return text;
+}
+
+std::optional<std::string> misplacedOption(const std::string& word, const std::string& command,
+                                           bool inSession) {
+    for (const GlobalOption& global : globalOptions()) {
+        if (global.reach == Reach::kAlone) continue;
+        for (const char* name : {global.option.shortName, global.option.longName}) {
+            if (name == nullptr) continue;
+            if (word != name && word.rfind(std::string(name) + "=", 0) != 0) continue;
+            const std::string option = nameAndValue(name, global.option);
+            if (!inSession)
+                return std::string("option ") + name + " goes before the command: dravo " + option +
+                       " " + command + " ...";
+            if (global.reach == Reach::kLine)
+                return std::string("option ") + name + " goes before the command: " + option + " " +
+                       command + " ...";
+            return std::string("option ") + name + " applies to the whole session: dravo " +
+                   option + " run ...";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace dravo

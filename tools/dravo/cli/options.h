@@ -1,12 +1,16 @@
 // The options before the command, on the command line and (-a, --hw) at the
 // start of a session line: "--json", "-q", "-a DEV", "-a0x50", bundled short
-// options ("-qa 0x50"), "--" to end them.
+// options ("-qa 0x50"), "--" to end them. One table holds them: the parser,
+// the overview, the message for one written after the command, Tab
+// completion and 'dravo grammar' read it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/arguments.h"
 
 namespace dravo {
 
@@ -21,6 +25,24 @@ struct GlobalOptions {
     std::vector<std::string> command;  // the command and its words
 };
 
+// How far a global option reaches.
+enum class Reach {
+    kInvocation,  // the whole invocation, a session's too: --json, -q, --map
+    kLine,        // also one session line, at its start: -a, --hw
+    kAlone,       // instead of a command: -h, -V
+};
+
+struct GlobalOption {
+    OptionSpec option;
+    Reach reach;
+    const char* help;  // its line in the overview
+    // Sets it from its value ("" for a flag); throws UsageError for a bad one.
+    void (*set)(GlobalOptions& options, const std::string& value);
+};
+
+// In the overview's order.
+const std::vector<GlobalOption>& globalOptions();
+
 // Throws UsageError for an unknown option or a bad value.
 GlobalOptions parseGlobalOptions(const std::vector<std::string>& args);
 
@@ -28,5 +50,15 @@ GlobalOptions parseGlobalOptions(const std::vector<std::string>& args);
 // --json, or, when its options hold a mistake, a --json among them (so the
 // mistake is reported in JSON).
 bool printsJson(const std::vector<std::string>& args);
+
+// The overview's lines of the options: "  -q, --quiet         hide ...".
+std::string globalOptionsHelp();
+
+// Where a global option goes when it was written after the command
+// ("option --json goes before the command: dravo --json get ..."); nullopt
+// for a word that is none (or -h, -V, which a command takes as --help or
+// refuses).
+std::optional<std::string> misplacedOption(const std::string& word, const std::string& command,
+                                           bool inSession);
 
 }  // namespace dravo

@@ -96,15 +96,24 @@ Action parseMove(Words& words) {
 
 std::vector<CommandSpec> bufferCommands() {
     return {
-        {"buffer get", "buffer get INDEX [COUNT]", "read words of the board's buffer",
+        {"buffer get",
+         "buffer get INDEX [COUNT]",
+         {},
+         {{"INDEX"}, {"COUNT"}},
+         "read words of the board's buffer",
          "Reads COUNT words of the board's word buffer from position INDEX on.\n"
          "\n"
          "  INDEX  first position, 0 to 0xffff\n"
          "  COUNT  how many, 1 up to the last position 0xffff (default 1)\n"
          "\n"
          "example: dravo buffer get 0 4\n",
-         parseBufferGet, kNeedsBoard},
-        {"buffer set", "buffer set INDEX WORD...", "write words into the board's buffer",
+         parseBufferGet,
+         kNeedsBoard},
+        {"buffer set",
+         "buffer set INDEX WORD...",
+         {},
+         {{"INDEX"}, {"WORD"}},
+         "write words into the board's buffer",
          "Writes the WORDs into the board's word buffer from position INDEX on, one\n"
          "request a word.\n"
          "\n"
@@ -112,8 +121,13 @@ std::vector<CommandSpec> bufferCommands() {
          "  WORD   0 to 0xffff\n"
          "\n"
          "example: dravo buffer set 0 0x1234 0x5678\n",
-         parseBufferSet, kNeedsBoard},
-        {"buffer to-i2c", "buffer to-i2c REG COUNT", "board writes I2C registers from its buffer",
+         parseBufferSet,
+         kNeedsBoard},
+        {"buffer to-i2c",
+         "buffer to-i2c REG COUNT",
+         {},
+         {{"REG"}, {"COUNT"}},
+         "board writes I2C registers from its buffer",
          "Has the board write COUNT byte registers of the I2C target from REG on with\n"
          "the low bytes of buffer words 0, 1, ... (Dravo_Write_I2C_FromBuffer).\n"
          "\n"
@@ -121,8 +135,12 @@ std::vector<CommandSpec> bufferCommands() {
          "  COUNT  1 to 256\n"
          "\n"
          "example: dravo buffer to-i2c 0x40 4\n",
-         parseMove<true>, kNeedsBoard},
-        {"buffer from-i2c", "buffer from-i2c REG COUNT",
+         parseMove<true>,
+         kNeedsBoard},
+        {"buffer from-i2c",
+         "buffer from-i2c REG COUNT",
+         {},
+         {{"REG"}, {"COUNT"}},
          "board reads I2C registers into its buffer",
          "Has the board read COUNT byte registers of the I2C target from REG on into\n"
          "buffer words 0, 1, ... (Dravo_Read_I2C_ToBuffer).\n"
@@ -131,7 +149,8 @@ std::vector<CommandSpec> bufferCommands() {
          "  COUNT  1 to 256\n"
          "\n"
          "example: dravo buffer from-i2c 0x10 3\n",
-         parseMove<false>, kNeedsBoard},
+         parseMove<false>,
+         kNeedsBoard},
     };
 }
 

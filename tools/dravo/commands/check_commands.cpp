@@ -137,10 +137,10 @@ Action parseDetect(Words& words) {
     };
 }
 
-// verify REG VALUE is expect; verify --image FILE compares a saved image.
-Action parseVerify(Words& words) {
+// verify --image FILE: the form its --image chooses.
+Action parseVerifyImage(Words& words) {
     if (std::optional<Action> image = parseImageVerify(words)) return *image;
-    return parseExpect(words);
+    throw UsageError("missing --image FILE");
 }
 
 const char kExpectHelp[] =
@@ -160,12 +160,20 @@ const char kExpectHelp[] =
 }  // namespace
 
 std::vector<CommandSpec> checkCommands() {
+    const std::vector<OptionSpec> expectOptions = {kWordOption, kForceOption, kYesOption};
+    const std::vector<ArgumentSpec> expectArguments = {
+        {"REG", Holds::kRegister}, {"VALUE"}, {"MASK"}};
     std::vector<CommandSpec> commands = {
-        {"expect", "expect [-w] REG VALUE [MASK]", "check that a register holds VALUE", kExpectHelp,
-         parseExpect, kNeedsBoard},
-        {"verify", "verify [-w] REG VALUE [MASK]", "the same as expect", kExpectHelp, parseVerify,
-         kNeedsBoard},
-        {"detect", "detect [FIRST [LAST]]", "list the I2C targets that answer, as i2cdetect",
+        {"expect", "expect [-w] REG VALUE [MASK]", expectOptions, expectArguments,
+         "check that a register holds VALUE", kExpectHelp, parseExpect, kNeedsBoard,
+         FieldUse::kCompare},
+        {"verify", "verify [-w] REG VALUE [MASK]", expectOptions, expectArguments,
+         "the same as expect", kExpectHelp, parseExpect, kNeedsBoard, FieldUse::kCompare},
+        {"detect",
+         "detect [FIRST [LAST]]",
+         {},
+         {{"FIRST"}, {"LAST"}},
+         "list the I2C targets that answer, as i2cdetect",
          "Reads register 0 of each device address FIRST to LAST (one byte read each)\n"
          "behind the current hardware address and prints i2cdetect's table: the\n"
          "address where a target answered, -- where none did. The chosen device\n"
@@ -175,11 +183,12 @@ std::vector<CommandSpec> checkCommands() {
          "  LAST   FIRST to 0xff (default 0x77)\n"
          "\n"
          "example: dravo detect\n",
-         parseDetect, kNeedsBoard},
+         parseDetect,
+         kNeedsBoard},
     };
-    // verify's second form, shown after its first; its words go the same way.
+    // verify's second form, shown after its first.
     CommandSpec image = verifyImageCommand();
-    image.parse = parseVerify;
+    image.parse = parseVerifyImage;
     commands.insert(commands.begin() + 2, image);
     return commands;
 }

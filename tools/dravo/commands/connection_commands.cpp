@@ -89,19 +89,31 @@ Action parseHwAddress(Words& words) {
 
 std::vector<CommandSpec> connectionCommands() {
     return {
-        {"open", "open", "open the board and show its device path",
+        {"open",
+         "open",
+         {},
+         {},
+         "open the board and show its device path",
          "Opens the first board found (closing one already open) and prints its device\n"
          "path after the library's own connection lines. Other commands open the board\n"
          "by themselves when they need it.\n"
          "\n"
          "example: dravo open\n",
          parseOpen},
-        {"close", "close", "close the board",
+        {"close",
+         "close",
+         {},
+         {},
+         "close the board",
          "Closes the board; in a session the next command that needs it opens it again.\n"
          "\n"
          "session example: close\n",
          parseClose},
-        {"address", "address DEV [HW]", "choose the I2C device (and hardware) address",
+        {"address",
+         "address DEV [HW]",
+         {},
+         {{"DEV"}, {"HW"}},
+         "choose the I2C device (and hardware) address",
          "Chooses the I2C target of the commands that follow: device address DEV and,\n"
          "if given, hardware address HW (the library's default after an open is 0xa0).\n"
          "Their I2C address word is HW << 8 | DEV. Sends nothing; in a session the\n"
@@ -112,13 +124,18 @@ std::vector<CommandSpec> connectionCommands() {
          "\n"
          "session example: address 0x50 0xa0\n",
          parseAddress},
-        {"hwaddr", "hwaddr [HW]", "send the I2C hardware address to the board",
+        {"hwaddr",
+         "hwaddr [HW]",
+         {},
+         {{"HW"}},
+         "send the I2C hardware address to the board",
          "Sends the hardware address (HW if given, else the current one) to the board.\n"
          "\n"
          "  HW   hardware address, 0 to 0xff\n"
          "\n"
          "example: dravo hwaddr 0xa0\n",
-         parseHwAddress, kNeedsBoard},
+         parseHwAddress,
+         kNeedsBoard},
     };
 }
 

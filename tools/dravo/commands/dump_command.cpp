@@ -114,6 +114,9 @@ Action parseDump(Words& words) {
 CommandSpec dumpCommand() {
     return {"dump",
             "dump [-w] [-f] [--image FILE] [FIRST [LAST]]",
+            {kWordOption, kForceOption, kYesOption,
+             valueOption("-i", "--image", "FILE", Holds::kFile).offering(Offered::kLongName)},
+            {{"FIRST"}, {"LAST"}},
             "hex table of I2C registers",
             "Reads registers FIRST to LAST of the I2C target and prints them as a hex\n"
             "table, as i2cdump does: 16 byte registers a row with an ASCII column, or 8\n"

@@ -46,7 +46,7 @@ ExitCode interrupted(Context& ctx, const Report& report, std::size_t done, std::
                             std::to_string(count) + " registers");
 }
 
-// -y: i2c-tools' "do not ask"; dravo never asks, so it is taken and ignored.
+// -y (kYesOption): taken and ignored.
 void takeYes(Words& words) { words.takeFlag("-y", "--yes"); }
 
 Action parseGet(Words& words) {
@@ -185,7 +185,11 @@ Action parseSet(Words& words) {
 
 std::vector<CommandSpec> i2cCommands() {
     return {
-        {"get", "get [-w] REG [COUNT]", "read I2C byte registers (-w: word registers)",
+        {"get",
+         "get [-w] REG [COUNT]",
+         {kWordOption, kForceOption, kYesOption},
+         {{"REG", Holds::kRegister}, {"COUNT"}},
+         "read I2C byte registers (-w: word registers)",
          "Reads COUNT registers of the I2C target from REG on and prints them in hex,\n"
          "as i2cget does: byte registers, or 16-bit word registers with -w. A failed\n"
          "read stops the run: the values before it are printed, the failed register\n"
@@ -197,8 +201,14 @@ std::vector<CommandSpec> i2cCommands() {
          "  -f     read registers the loaded map marks write-only too\n"
          "\n"
          "example: dravo get 0x10 3\n",
-         parseGet, kNeedsBoard},
-        {"set", "set [-w] [-m MASK] [-r] REG VALUE...",
+         parseGet,
+         kNeedsBoard,
+         FieldUse::kRead},
+        {"set",
+         "set [-w] [-m MASK] [-r] REG VALUE...",
+         {kWordOption, valueOption("-m", "--mask", "MASK"), flagOption("-r", "--read-back"),
+          kForceOption, kYesOption},
+         {{"REG", Holds::kRegister}, {"VALUE"}},
          "write I2C byte registers (-w: word registers)",
          "Writes the VALUEs to the registers of the I2C target from REG on, as i2cset\n"
          "does: bytes 0 to 0xff, or 16-bit words 0 to 0xffff with -w. A failure stops\n"
@@ -216,7 +226,9 @@ std::vector<CommandSpec> i2cCommands() {
          "value) type 'dravo i2cset -y 1 0x48 0x10 0x59'.\n"
          "\n"
          "example: dravo set 0x10 0x11 0x22 0x33\n",
-         parseSet, kNeedsBoard},
+         parseSet,
+         kNeedsBoard,
+         FieldUse::kSet},
         dumpCommand(),
     };
 }

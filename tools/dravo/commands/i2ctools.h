@@ -15,6 +15,8 @@ namespace dravo {
 // The flags every one of them takes and ignores: -y (no prompt) and -f
 // (force; nothing else owns the board's bus).
 void takeI2cToolsFlags(Words& words);
+inline constexpr OptionSpec kI2cToolsYes = flagOption("-y", nullptr);
+inline constexpr OptionSpec kI2cToolsForce = flagOption("-f", nullptr);
 // I2CBUS: a bus number, checked and otherwise ignored.
 void checkBus(const std::string& text);
 // The chip address (named CHIP-ADDRESS, CHIP or ADDRESS): 0x00 to 0xff.

@@ -161,7 +161,10 @@ Action parseI2cSet(Words& words) {
 
 std::vector<CommandSpec> i2cGetSetCommands() {
     return {
-        {"i2cget", "i2cget [-f] [-y] [-a] I2CBUS CHIP-ADDRESS DATA-ADDRESS [MODE]",
+        {"i2cget",
+         "i2cget [-f] [-y] [-a] I2CBUS CHIP-ADDRESS DATA-ADDRESS [MODE]",
+         {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr)},
+         {{"I2CBUS"}, {"CHIP-ADDRESS"}, {"DATA-ADDRESS"}, {"MODE"}},
          "read a register with i2cget's arguments",
          "Reads one register of chip CHIP-ADDRESS and prints it as i2cget does: 0x5a,\n"
          "or 0x1234 for a word register. The arguments are i2cget's, so a line from a\n"
@@ -176,8 +179,13 @@ std::vector<CommandSpec> i2cGetSetCommands() {
          "  MODE          b: byte register (default), w: word register\n"
          "\n"
          "example: dravo i2cget -y 1 0x03 0x10\n",
-         parseI2cGet, kNeedsBoard},
-        {"i2cset", "i2cset [-fyar] [-m MASK] I2CBUS CHIP DATA-ADDRESS VALUE... [MODE]",
+         parseI2cGet,
+         kNeedsBoard},
+        {"i2cset",
+         "i2cset [-fyar] [-m MASK] I2CBUS CHIP DATA-ADDRESS VALUE... [MODE]",
+         {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr), flagOption("-r", nullptr),
+          valueOption("-m", "--mask", "MASK").offering(Offered::kShortName)},
+         {{"I2CBUS"}, {"CHIP"}, {"DATA-ADDRESS"}, {"VALUE"}, {"MODE"}},
          "write a register with i2cset's arguments",
          "Writes VALUE to one register of chip CHIP as i2cset does; with mode i, the\n"
          "VALUEs go to the byte registers from DATA-ADDRESS on. The arguments are\n"
@@ -198,7 +206,8 @@ std::vector<CommandSpec> i2cGetSetCommands() {
          "                byte registers\n"
          "\n"
          "example: dravo i2cset -y 1 0x03 0x10 0x59\n",
-         parseI2cSet, kNeedsBoard},
+         parseI2cSet,
+         kNeedsBoard},
     };
 }
 

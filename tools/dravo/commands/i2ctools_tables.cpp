@@ -170,7 +170,12 @@ Action parseI2cDetect(Words& words) {
 
 std::vector<CommandSpec> i2cTableCommands() {
     return {
-        {"i2cdetect", "i2cdetect [-y] [-a] [-r] I2CBUS [FIRST LAST]",
+        {"i2cdetect",
+         "i2cdetect [-y] [-a] [-r] I2CBUS [FIRST LAST]",
+         // -q is refused with a message of its own: the board has no quick write.
+         {kI2cToolsYes, flagOption("-a", nullptr), flagOption("-r", nullptr),
+          flagOption("-q", nullptr).offering(Offered::kNoName).undocumented()},
+         {{"I2CBUS"}, {"FIRST"}, {"LAST"}},
          "list the I2C targets with i2cdetect's arguments",
          "Probes the device addresses behind the current hardware address and prints\n"
          "i2cdetect's grid: the address where a target answered, -- where none did.\n"
@@ -184,8 +189,13 @@ std::vector<CommandSpec> i2cTableCommands() {
          "  FIRST  LAST  the device addresses to probe, 0x00 to 0xff\n"
          "\n"
          "example: dravo i2cdetect -y 1\n",
-         parseI2cDetect, kNeedsBoard},
-        {"i2cdump", "i2cdump [-f] [-y] [-r FIRST-LAST] [-a] I2CBUS ADDRESS [MODE]",
+         parseI2cDetect,
+         kNeedsBoard},
+        {"i2cdump",
+         "i2cdump [-f] [-y] [-r FIRST-LAST] [-a] I2CBUS ADDRESS [MODE]",
+         {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr),
+          valueOption("-r", "--range", "FIRST-LAST").offering(Offered::kShortName)},
+         {{"I2CBUS"}, {"ADDRESS"}, {"MODE"}},
          "hex table of a chip's registers with i2cdump's arguments",
          "Reads the registers of chip ADDRESS (0x00 to 0xff unless -r) and prints\n"
          "i2cdump's table: 16 byte registers a row with the ASCII column, or 8 word\n"
@@ -204,7 +214,8 @@ std::vector<CommandSpec> i2cTableCommands() {
          "  MODE           b: byte registers (default), w: word registers\n"
          "\n"
          "example: dravo i2cdump -y -r 0x00-0x1f 1 0x03\n",
-         parseI2cDump, kNeedsBoard},
+         parseI2cDump,
+         kNeedsBoard},
     };
 }
 

@@ -66,7 +66,11 @@ Action parseInstall(Words& words) {
 
 std::vector<CommandSpec> installCommands() {
     return {
-        {"install", "install [--force | --loader] DIR",
+        {"install",
+         "install [--force | --loader] DIR",
+         {flagOption("-f", "--force").offering(Offered::kLongName),
+          flagOption(nullptr, "--loader")},
+         {{"DIR", Holds::kFolder}},
          "install the board or firmware-loader driver",
          "Installs a driver from the folder DIR\\Driver (DIR used as given; no board\n"
          "needed):\n"

@@ -51,21 +51,31 @@ Action parsePortSet(Words& words) {
 
 std::vector<CommandSpec> portCommands() {
     return {
-        {"port get", "port get PORT", "read a board port",
+        {"port get",
+         "port get PORT",
+         {},
+         {{"PORT"}},
+         "read a board port",
          "Reads the byte of board port PORT and prints it in hex.\n"
          "\n"
          "  PORT   0 to 0xffff\n"
          "\n"
          "example: dravo port get 0x20\n",
-         parsePortGet, kNeedsBoard},
-        {"port set", "port set PORT VALUE", "write a board port",
+         parsePortGet,
+         kNeedsBoard},
+        {"port set",
+         "port set PORT VALUE",
+         {},
+         {{"PORT"}, {"VALUE"}},
+         "write a board port",
          "Writes the byte VALUE to board port PORT.\n"
          "\n"
          "  PORT   0 to 0xffff\n"
          "  VALUE  0 to 0xff\n"
          "\n"
          "example: dravo port set 0x20 0x5a\n",
-         parsePortSet, kNeedsBoard},
+         parsePortSet,
+         kNeedsBoard},
     };
 }
 

@@ -51,14 +51,23 @@ Action parseSpiGet(Words& words) {
 
 std::vector<CommandSpec> spiCommands() {
     return {
-        {"spi send", "spi send DWORD", "send a 32-bit word over SPI",
+        {"spi send",
+         "spi send DWORD",
+         {},
+         {{"DWORD"}},
+         "send a 32-bit word over SPI",
          "Sends the 32-bit word DWORD over SPI, as it is.\n"
          "\n"
          "  DWORD  0 to 0xffffffff\n"
          "\n"
          "example: dravo spi send 0xbeef0050\n",
-         parseSpiSend, kNeedsBoard},
-        {"spi get", "spi get REG", "read an SPI register",
+         parseSpiSend,
+         kNeedsBoard},
+        {"spi get",
+         "spi get REG",
+         {},
+         {{"REG"}},
+         "read an SPI register",
          "Reads SPI register REG and prints its 32-bit value. The library answers 1\n"
          "both for a failed read and for a register that reads 1; the read is one\n"
          "exchange with the board, which sets the system's last-error code only when\n"
@@ -68,7 +77,8 @@ std::vector<CommandSpec> spiCommands() {
          "  REG    0 to 0xfff\n"
          "\n"
          "example: dravo spi get 0x005\n",
-         parseSpiGet, kNeedsBoard},
+         parseSpiGet,
+         kNeedsBoard},
     };
 }
 

@@ -132,14 +132,6 @@ ImagePlan readImagePlan(const std::string& path, std::pair<std::uint16_t, std::u
 
 }  // namespace
 
-bool givesImage(const std::vector<std::string>& args) {
-    for (const std::string& word : args) {
-        if (word == "--") return false;
-        if (word == "--image" || word.compare(0, 8, "--image=") == 0) return true;
-    }
-    return false;
-}
-
 std::optional<Action> parseImageVerify(Words& words) {
     const std::optional<std::string> path = words.takeOption("--image", "--image");
     if (!path) return std::nullopt;
@@ -157,6 +149,8 @@ std::optional<Action> parseImageVerify(Words& words) {
 CommandSpec verifyImageCommand() {
     return {"verify",
             "verify --image FILE [RANGE]",
+            {valueOption(nullptr, "--image", "FILE", Holds::kFile)},
+            {{"RANGE"}},
             "compare the board with a saved register image",
             "Reads every register a saved register image holds (a table as 'dravo dump'\n"
             "or i2cdump prints it, the format BRELDRAVO_SIM_IMAGE loads) and compares it\n"
@@ -171,7 +165,9 @@ CommandSpec verifyImageCommand() {
             "\n"
             "example: dravo verify --image board.txt 0x00-0x1f\n",
             nullptr,
-            kNeedsBoard};
+            kNeedsBoard,
+            FieldUse::kNone,
+            "--image"};
 }
 
 }  // namespace dravo

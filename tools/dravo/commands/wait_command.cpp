@@ -111,7 +111,11 @@ ExitCode runWait(Context& ctx, const WaitPlan& plan) {
 
 std::vector<CommandSpec> waitCommands() {
     return {
-        {"wait", "wait [-w] REG VALUE [MASK] [--timeout DURATION] [--interval DURATION]",
+        {"wait",
+         "wait [-w] REG VALUE [MASK] [--timeout DURATION] [--interval DURATION]",
+         {kWordOption, valueOption(nullptr, "--timeout", "DURATION"),
+          valueOption(nullptr, "--interval", "DURATION")},
+         {{"REG", Holds::kRegister}, {"VALUE"}, {"MASK"}},
          "poll a register until it holds VALUE",
          "Reads register REG of the I2C target every --interval until it holds VALUE\n"
          "(in the bits set in MASK if given), at most for --timeout. Each poll is one\n"
@@ -130,7 +134,9 @@ std::vector<CommandSpec> waitCommands() {
          "  --interval DURATION  from one read to the next (default 10ms)\n"
          "\n"
          "example: dravo wait 0x10 0x01 0x01 --timeout 2s\n",
-         parseWait, kNeedsBoard},
+         parseWait,
+         kNeedsBoard,
+         FieldUse::kWait},
     };
 }
 

@@ -114,7 +114,13 @@ Action parseGui(Words& words) {
 
 std::vector<CommandSpec> guiCommands() {
     return {
-        {"gui", "gui [--map FILE] [--port N] [--listen ADDR] [--no-browser]",
+        {"gui",
+         "gui [--map FILE] [--port N] [--listen ADDR] [--no-browser]",
+         {valueOption("-m", "--map", "FILE", Holds::kFile).offering(Offered::kLongName),
+          valueOption("-p", "--port", "N").offering(Offered::kLongName),
+          flagOption("-n", "--no-browser").offering(Offered::kLongName),
+          valueOption("-l", "--listen", "ADDR").offering(Offered::kLongName)},
+         {},
          "the board in a browser: registers, fields, live plots, the trace",
          "Opens the board and serves a page for it on 127.0.0.1: the Board view\n"
          "(connection, addresses, detect), the Registers view (the map's registers\n"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
 #include "cli/command_table.h"
+#include "cli/options.h"
 
 namespace dravo {
 
@@ -14,34 +14,33 @@ bool startsWith(const std::string& word, const std::string& start) {
     return word.compare(0, start.size(), start) == 0;
 }
 
-// Options whose value is the next word.
-bool takesValue(const std::string& option) {
-    for (const char* name :
-         {"-a", "--address", "--hw", "-m", "--mask", "--timeout", "--interval", "--image"})
-        if (option == name) return true;
+// The names of an option that Tab offers.
+void addOffered(const OptionSpec& option, std::vector<std::string>& names) {
+    const bool both = option.offered == Offered::kBothNames;
+    if (option.shortName && (both || option.offered == Offered::kShortName))
+        names.push_back(option.shortName);
+    if (option.longName && (both || option.offered == Offered::kLongName))
+        names.push_back(option.longName);
+}
+
+// The options a session line may start with (-a DEV, --hw HW).
+std::vector<std::string> lineOptions() {
+    std::vector<std::string> names;
+    for (const GlobalOption& global : globalOptions())
+        if (global.reach == Reach::kLine) addOffered(global.option, names);
+    return names;
+}
+
+bool lineOptionTakesValue(const std::string& word) {
+    for (const GlobalOption& global : globalOptions())
+        if (global.option.hasName(word)) return global.option.takesValue();
     return false;
 }
 
-// The options a command's synopses show ("[-w]", "[-m MASK]", "[-fyar]"
-// gives -f -y -a -r), and --help.
-std::vector<std::string> optionsOf(const std::string& name) {
+// The options of every form of a command, and --help.
+std::vector<std::string> commandOptions(const std::string& name) {
     std::vector<std::string> options = {"--help"};
-    for (const CommandSpec& command : commandTable()) {
-        if (name != command.name) continue;
-        std::istringstream synopsis(command.synopsis);
-        for (std::string token; synopsis >> token;) {
-            token.erase(std::remove_if(token.begin(), token.end(),
-                                       [](char c) { return c == '[' || c == ']' || c == '|'; }),
-                        token.end());
-            if (token.size() < 2 || token[0] != '-') continue;
-            if (token[1] == '-' || token.size() == 2) {
-                options.push_back(token);
-                continue;
-            }
-            for (size_t i = 1; i < token.size(); ++i)
-                options.push_back(std::string("-") + token[i]);
-        }
-    }
+    for (const OptionSpec& option : optionsOf(name)) addOffered(option, options);
     std::sort(options.begin(), options.end());
     options.erase(std::unique(options.begin(), options.end()), options.end());
     return options;
@@ -50,13 +49,6 @@ std::vector<std::string> optionsOf(const std::string& name) {
 bool isGroup(const std::string& word) {
     for (const CommandSpec& command : commandTable())
         if (startsWith(command.name, word + " ")) return true;
-    return false;
-}
-
-// The commands whose first positional word is a register (REG).
-bool takesRegister(const std::string& name) {
-    for (const char* command : {"get", "set", "expect", "verify", "wait"})
-        if (name == command) return true;
     return false;
 }
 
@@ -69,10 +61,12 @@ std::vector<std::string> matching(const std::vector<std::string>& candidates,
     return found;
 }
 
+// The listed commands' first words, or a group's second words.
 std::vector<std::string> commandWords(const std::string& group) {
     std::vector<std::string> words;
     for (const CommandSpec& command : commandTable()) {
         const std::string name = command.name;
+        if (!isListed(name)) continue;
         const size_t space = name.find(' ');
         if (group.empty())
             words.push_back(name.substr(0, space));
@@ -92,6 +86,18 @@ std::vector<std::string> mapNames(const RegisterMap* map) {
     return names;
 }
 
+// The candidates for a word that holds this: names, files, or nothing. The
+// prompt completes no folders.
+void offer(Holds holds, const std::string& typed, const RegisterMap* map, Completion& completion) {
+    switch (holds) {
+    case Holds::kRegister: completion.words = matching(mapNames(map), typed); break;
+    case Holds::kFile: completion.files = true; break;
+    case Holds::kCommand: completion.words = matching(commandWords(""), typed); break;
+    case Holds::kValue:
+    case Holds::kFolder: break;
+    }
+}
+
 }  // namespace
 
 Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
@@ -99,11 +105,11 @@ Completion completeWord(const std::vector<std::string>& before, const std::strin
     Completion completion;
     // A session line's own -a DEV and --hw HW come before its command.
     size_t at = 0;
-    while (at < before.size() && startsWith(before[at], "-")) at += takesValue(before[at]) ? 2 : 1;
+    while (at < before.size() && startsWith(before[at], "-"))
+        at += lineOptionTakesValue(before[at]) ? 2 : 1;
     if (at >= before.size()) {
-        completion.words = matching(
-            startsWith(typed, "-") ? std::vector<std::string>{"-a", "--hw"} : commandWords(""),
-            typed);
+        completion.words =
+            matching(startsWith(typed, "-") ? lineOptions() : commandWords(""), typed);
         return completion;
     }
     std::string name = before[at++];
@@ -114,37 +120,27 @@ Completion completeWord(const std::vector<std::string>& before, const std::strin
         }
         name += " " + before[at++];
     }
-    if (name == "help") {
-        completion.words = matching(commandWords(""), typed);
+    // The command's words so far, read as its description reads them.
+    const std::vector<std::string> words(before.begin() + static_cast<std::ptrdiff_t>(at),
+                                         before.end());
+    const CommandSpec* form = formFor(name, words);
+    if (form == nullptr) {
+        if (startsWith(typed, "-")) completion.words = matching({"--help"}, typed);
         return completion;
     }
-    if (!before.empty() && before.back() == "--image") {
-        completion.files = true;
+    const ArgumentScan scan(optionsOf(name), words);
+    if (const OptionSpec* option = scan.pending()) {
+        offer(option->holds, typed, map, completion);
         return completion;
     }
     if (startsWith(typed, "-")) {
-        completion.words = matching(optionsOf(name), typed);
+        completion.words = matching(commandOptions(name), typed);
         return completion;
     }
-    // Whether a positional word comes before the one typed.
-    bool positionalBefore = false;
-    for (size_t i = at; i < before.size(); ++i) {
-        if (!startsWith(before[i], "-")) {
-            positionalBefore = true;
-        } else if (takesValue(before[i])) {
-            ++i;
-        }
-    }
-    if (name == "run" || name == "map") {
-        completion.files = !positionalBefore;
-        return completion;
-    }
-    const bool image = std::find(before.begin(), before.end(), "--image") != before.end();
-    if (takesRegister(name) && !positionalBefore && !image) {
-        const bool valueOfOption =
-            !before.empty() && before.size() > at && takesValue(before.back());
-        if (!valueOfOption) completion.words = matching(mapNames(map), typed);
-    }
+    // The positional argument being typed.
+    const size_t position = scan.positionals().size();
+    if (position < form->arguments.size())
+        offer(form->arguments[position].holds, typed, map, completion);
     return completion;
 }
 

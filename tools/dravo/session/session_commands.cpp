@@ -79,7 +79,11 @@ Action parseEcho(Words& words) {
 
 std::vector<CommandSpec> sessionCommands() {
     return {
-        {"run", "run [-k] [-x] [FILE]", "run a session from FILE or standard input",
+        {"run",
+         "run [-k] [-x] [FILE]",
+         {flagOption("-k", "--keep-going"), flagOption("-x", "--echo")},
+         {{"FILE", Holds::kFile}},
+         "run a session from FILE or standard input",
          "Runs commands over one board connection, one a line, from FILE or from\n"
          "standard input (FILE '-' or none). Words are split at blanks; \"quotes\" keep\n"
          "blanks; # starts a comment. quit or exit ends the session. The I2C address\n"
@@ -99,29 +103,49 @@ std::vector<CommandSpec> sessionCommands() {
          "\n"
          "example: dravo run -x tools/dravo/demo.dravo\n",
          parseRun},
-        {"help", "help [COMMAND]", "this overview, or one command's help",
+        {"help",
+         "help [COMMAND]",
+         {},
+         {{"COMMAND", Holds::kCommand}},
+         "this overview, or one command's help",
          "Prints the overview, or the help of COMMAND (as 'dravo COMMAND --help').\n"
          "\n"
          "example: dravo help dump\n",
          parseHelp},
-        {"sleep", "sleep DURATION", "wait, e.g. 250ms or 2s (for scripts)",
+        {"sleep",
+         "sleep DURATION",
+         {},
+         {{"DURATION"}},
+         "wait, e.g. 250ms or 2s (for scripts)",
          "Waits DURATION before the next line: a number and ms or s (250ms, 2s,\n"
          "1.5s), at most 3600s. Ctrl-C ends the wait.\n"
          "\n"
          "session example: sleep 250ms\n",
          parseSleep},
-        {"quit", "quit", "end the session (also: exit)",
+        {"quit",
+         "quit",
+         {},
+         {},
+         "end the session (also: exit)",
          "Ends the session; the lines after it in a script are neither checked nor\n"
          "run. exit does the same.\n"
          "\n"
          "session example: quit\n",
          parseQuit},
-        {"exit", "exit", "end the session (as quit)",
+        {"exit",
+         "exit",
+         {},
+         {},
+         "end the session (as quit)",
          "Ends the session, as quit does.\n"
          "\n"
          "session example: exit\n",
          parseQuit},
-        {"echo", "echo [TEXT...]", "print TEXT (for scripts)",
+        {"echo",
+         "echo [TEXT...]",
+         {},
+         {{"TEXT"}},
+         "print TEXT (for scripts)",
          "Prints its words, for notes in a session's output.\n"
          "\n"
          "session example: echo checking the SPI registers\n",

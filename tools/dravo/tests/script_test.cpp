@@ -93,6 +93,8 @@ TEST(SessionLine, MessagesPointToWhatASessionTakes) {
         {"--json get 1",
          "stdin:1: option --json applies to the whole session: dravo --json run ..."},
         {"get 1 -q", "stdin:1: get: option -q applies to the whole session: dravo -q run ..."},
+        {"get --map regs.map 0x10",
+         "stdin:1: get: option --map applies to the whole session: dravo --map FILE run ..."},
         {"frob", "stdin:1: unknown command 'frob' (see 'help')"},
     };
     for (const Case& c : cases) {

@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
              "dravo get: option -a goes before the command: dravo -a DEV get ..."},
         Call{{"get", "1", "--hw=0xa2"},
              "dravo get: option --hw goes before the command: dravo --hw HW get ..."},
+        // Before the register, so that its value is not taken for a register name.
+        Call{{"get", "--map", "regs.map", "0x10"},
+             "dravo get: option --map goes before the command: dravo --map FILE get ..."},
+        Call{{"set", "--json", "CTRL", "1"},
+             "dravo set: option --json goes before the command: dravo --json set ..."},
         // The last register leaves room for one.
         Call{{"get", "0xffff", "2"},
              "dravo get: COUNT out of range: 2 (REG 0xffff is the last one, so COUNT can only be "

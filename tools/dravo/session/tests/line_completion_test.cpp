@@ -41,8 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"-a 0x50 wa", {"wait"}},  // after a line's own -a DEV
                       Case{"--h", {"--hw"}}, Case{"buffer to", {"to-i2c"}},
                       Case{"port ", {"get", "set"}}, Case{"help sl", {"sleep"}},
-                      // Options from the synopsis, and --help.
-                      Case{"set -", {"--help", "-m", "-r", "-w"}},
+                      // Options from the command's description, and --help.
+                      Case{"set -",
+                           {"--force", "--help", "--mask", "--read-back", "--word", "--yes", "-f",
+                            "-m", "-r", "-w", "-y"}},
+                      Case{"get -f", {"-f"}}, Case{"get --f", {"--force"}},
+                      Case{"dump --", {"--force", "--help", "--image", "--map", "--word", "--yes"}},
                       Case{"wait 0x10 1 --t", {"--timeout"}}, Case{"verify --i", {"--image"}},
                       Case{"i2cset -", {"--help", "-a", "-f", "-m", "-r", "-y"}},
                       // Register and field names where REG goes.
@@ -55,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"verify --image f C", {}},  // a RANGE, not a register
                       // File names where a file goes.
                       Case{"run ", {}, true}, Case{"run -k st", {}, true}, Case{"map r", {}, true},
-                      Case{"verify --image ", {}, true}, Case{"run demo.dravo ", {}, false}));
+                      Case{"verify --image ", {}, true}, Case{"run demo.dravo ", {}, false},
+                      Case{"dump -w --image ", {}, true}, Case{"gui --map ", {}, true},
+                      Case{"gui --port ", {}, false}));
 
 TEST(LineCompletion, NoMapNoNames) {
     const dravo::Completion completion = dravo::completeWord({"get"}, "C", nullptr);
