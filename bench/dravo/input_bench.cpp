@@ -1,8 +1,10 @@
 // dravo's cost on large and endless inputs, measured on the built tool run
 // as a process on the simulated board: the time of a set with 65536 values,
-// of buffer set, of loading a map of 100,000 fields, and the peak memory of
-// the process for inputs it must refuse (/dev/zero, an endless line).
-// Prints a Markdown table; figures, not pass/fail.
+// of buffer set, of loading a map of 100,000 fields, of a register image of
+// 65536 words read by both the simulator and verify --image, and the peak
+// memory of the process for inputs it must refuse (/dev/zero, an endless
+// line). Each figure is the median time of five runs, with the largest peak
+// memory. Prints a Markdown table; figures, not pass/fail.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,9 +32,10 @@ struct Measure {
     double peakMiB;
 };
 
-// Runs dravo with these arguments, stdin from stdinPath, stdout and stderr
-// to /dev/null.
-Measure runDravo(const std::vector<std::string>& args, const std::string& stdinPath) {
+// Runs dravo once with these arguments, stdin from stdinPath, stdout to
+// stdoutPath, stderr to /dev/null.
+Measure runOnce(const std::vector<std::string>& args, const std::string& stdinPath,
+                const std::string& stdoutPath) {
     std::vector<std::string> all = {DRAVO_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -40,7 +44,8 @@ Measure runDravo(const std::vector<std::string>& args, const std::string& stdinP
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -56,6 +61,18 @@ Measure runDravo(const std::vector<std::string>& args, const std::string& stdinP
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
             std::chrono::duration<double, std::milli>(end - start).count(),
             static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+// The median time of five runs, and the largest peak memory.
+Measure runDravo(const std::vector<std::string>& args, const std::string& stdinPath,
+                 const std::string& stdoutPath = "/dev/null") {
+    std::vector<Measure> runs;
+    for (int i = 0; i < 5; ++i) runs.push_back(runOnce(args, stdinPath, stdoutPath));
+    std::sort(runs.begin(), runs.end(),
+              [](const Measure& a, const Measure& b) { return a.milliseconds < b.milliseconds; });
+    Measure median = runs[runs.size() / 2];
+    for (const Measure& run : runs) median.peakMiB = std::max(median.peakMiB, run.peakMiB);
+    return median;
 }
 
 std::string writeFile(const std::string& path, const std::string& text) {
@@ -113,6 +130,15 @@ int main() {
         runDravo({"-q", "run", setLine}, "/dev/null"));
     row("`--map` of 6250 registers, 100,000 fields",
         runDravo({"-q", "--map", mapFile, "get", "R6249.B15"}, "/dev/null"));
+    // A word dump of the whole register space is an image of 65536 words:
+    // the simulator loads it at the open, verify --image reads it again and
+    // compares each register with it.
+    const std::string image = dir + "/words.txt";
+    runOnce({"-q", "dump", "-w", "0", "0xffff"}, "/dev/null", image);
+    setenv("BRELDRAVO_SIM_IMAGE", image.c_str(), 1);
+    row("`verify --image` of 65536 words, loaded by the simulator too",
+        runDravo({"-q", "verify", "--image", image}, "/dev/null"));
+    unsetenv("BRELDRAVO_SIM_IMAGE");
     row("`run /dev/zero`", runDravo({"-q", "run", "/dev/zero"}, "/dev/null"));
     row("`run < /dev/zero`", runDravo({"-q", "run"}, "/dev/zero"));
     row("`run <` an endless line", runDravo({"-q", "run"}, fifo));
@@ -120,6 +146,7 @@ int main() {
 
     std::remove(setLine.c_str());
     std::remove(mapFile.c_str());
+    std::remove(image.c_str());
     std::remove(fifo.c_str());
     rmdir(dir.c_str());
     return 0;

@@ -95,6 +95,13 @@ void writeLine(const formats::TraceLine& line) {
     std::fflush(file);
 }
 
+// Whether there is a trace to write to: checked before a line is built, so
+// that a run without a trace builds none (an open tries every interface).
+bool tracing() {
+    const LastErrorKept kept;
+    return traceFile() != nullptr;
+}
+
 std::string orNull(const char* text) { return text ? text : "(null)"; }
 
 formats::TraceOutcome outcome(bool ok) {
@@ -117,11 +124,13 @@ void setTraceFile(const std::string& path) {
 }
 
 void traceOpen(const char* path, bool opened, DWORD error) {
+    if (!tracing()) return;
     writeLine(formats::eventLine("open " + orNull(path), outcome(opened),
                                  opened ? "" : errorDetail(error)));
 }
 
 void traceEmptyScan(const GUID& interfaceClass, DWORD error) {
+    if (!tracing()) return;
     // In lower case, as device paths name the class.
     std::string guid = guidText(interfaceClass);
     for (char& c : guid) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -132,6 +141,7 @@ void traceEmptyScan(const GUID& interfaceClass, DWORD error) {
 void setAfterCloseNote(std::string (*note)()) { trace().afterClose = note; }
 
 void traceClose(bool closed) {
+    if (!tracing()) return;
     writeLine(formats::eventLine("close", outcome(closed), closed ? "" : "(not open)"));
     if (trace().afterClose) traceNote(trace().afterClose().c_str());
 }
@@ -176,6 +186,7 @@ void traceExchange(unsigned number, DWORD controlCode, const uint8_t* request, D
 }
 
 void traceInstallInf(const char* infPath, bool installed, DWORD error) {
+    if (!tracing()) return;
     writeLine(formats::eventLine("install-inf " + orNull(infPath), outcome(installed),
                                  installed ? "" : errorDetail(error)));
 }
@@ -188,9 +199,12 @@ std::string messageBoxLine(const char* caption, const char* text) {
 }
 
 void traceMessageBox(const char* caption, const char* text) {
+    if (!tracing()) return;
     writeLine(formats::messageBoxLine(caption ? caption : "", text ? text : ""));
 }
 
-void traceNote(const char* text) { writeLine(formats::noteLine(text ? text : "")); }
+void traceNote(const char* text) {
+    if (tracing()) writeLine(formats::noteLine(text ? text : ""));
+}
 
 }  // namespace sim
