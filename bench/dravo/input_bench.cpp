@@ -141,7 +141,8 @@ int main() {
     unsetenv("BRELDRAVO_SIM_IMAGE");
     row("`run /dev/zero`", runDravo({"-q", "run", "/dev/zero"}, "/dev/null"));
     row("`run < /dev/zero`", runDravo({"-q", "run"}, "/dev/zero"));
-    row("`run <` an endless line", runDravo({"-q", "run"}, fifo));
+    // Once: the line's writer serves one reader.
+    row("`run <` an endless line", runOnce({"-q", "run"}, fifo, "/dev/null"));
     endless.join();
 
     std::remove(setLine.c_str());
