@@ -173,9 +173,7 @@ Words::Words(std::string command, std::vector<std::string> words,
       scan_(options_, words_),
       taken_(options_.size(), false),
       inSession_(inSession),
-      maps_(maps) {
-    for (const size_t at : scan_.positionals()) positionals_.push_back(words_[at]);
-}
+      maps_(maps) {}
 
 size_t Words::take(const char* shortName, const char* longName, bool value) {
     // The names given (one may be repeated: "--timeout", "--timeout") are
@@ -225,10 +223,9 @@ void Words::rejectOtherFlags() const {
 }
 
 void Words::expect(std::initializer_list<const char*> required, size_t maxTotal) const {
-    const std::vector<std::string>& given = positionals_;
-    if (given.size() < required.size())
-        throw UsageError(std::string("missing ") + required.begin()[given.size()]);
-    if (given.size() > maxTotal) throw UsageError("unexpected argument '" + given[maxTotal] + "'");
+    if (count() < required.size())
+        throw UsageError(std::string("missing ") + required.begin()[count()]);
+    if (count() > maxTotal) throw UsageError("unexpected argument '" + at(maxTotal) + "'");
 }
 
 }  // namespace dravo

@@ -164,8 +164,8 @@ public:
     // How many words were given, options and all.
     size_t size() const { return words_.size(); }
 
-    size_t count() const { return positionals_.size(); }
-    const std::string& at(size_t i) const { return positionals_.at(i); }
+    size_t count() const { return scan_.positionals().size(); }
+    const std::string& at(size_t i) const { return words_.at(scan_.positionals().at(i)); }
     // Checks the positionals: the required ones by name, then at most
     // maxTotal in all.
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
@@ -184,7 +184,6 @@ private:
     std::vector<std::string> words_;
     const std::vector<OptionSpec>& options_;
     ArgumentScan scan_;
-    std::vector<std::string> positionals_;
     std::vector<bool> taken_;
     bool inSession_;
     std::shared_ptr<const RegisterMap>* maps_;
