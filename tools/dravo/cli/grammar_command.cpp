@@ -76,17 +76,17 @@ std::string grammarText() {
         done.push_back(name);
         const std::vector<const CommandSpec*>& forms = formsOf(name);
         for (size_t form = 0; form < forms.size(); ++form) {
-            const CommandSpec& spec = *forms[form];
+            const CommandSpec& entry = *forms[form];
             const std::string at = std::to_string(form);
-            text += grammarLine({"form", name, at, spec.synopsis, orDash(spec.selector)});
-            for (const OptionSpec& option : spec.options)
+            text += grammarLine({"form", name, at, entry.synopsis, orDash(entry.selector)});
+            for (const OptionSpec& option : entry.options)
                 text += grammarLine({"option", name, at, orDash(option.shortName),
                                      orDash(option.longName), orDash(option.value),
                                      valueHolds(option), offeredNames(option),
                                      option.documented ? "documented" : "undocumented"});
-            for (size_t i = 0; i < spec.arguments.size(); ++i)
+            for (size_t i = 0; i < entry.arguments.size(); ++i)
                 text += grammarLine({"argument", name, at, std::to_string(i),
-                                     spec.arguments[i].name, holdsName(spec.arguments[i].holds)});
+                                     entry.arguments[i].name, holdsName(entry.arguments[i].holds)});
         }
     }
     return text;
