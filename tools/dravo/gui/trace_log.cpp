@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "formats/input_limits.h"
 #include "formats/sim_trace.h"
 
 namespace dravo::gui {
@@ -61,7 +62,7 @@ void TraceLog::readNewFileLines() {
         add("sim", line, !parsed || parsed->ok());
     }
     partialLine_ += text.substr(start);
-    if (partialLine_.size() > (1u << 20)) partialLine_.clear();
+    if (partialLine_.size() > formats::kMaxLineBytes) partialLine_.clear();
 }
 
 }  // namespace dravo::gui
