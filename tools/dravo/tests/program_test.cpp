@@ -246,6 +246,64 @@ TEST(Program, SpiRowsAreLeftAlone) {
     EXPECT_THAT(run.exchanges, SizeIs(3));
 }
 
+// A 256-byte EEPROM described to the simulator, with 16-byte pages and a
+// write cycle of 5 ms, on a clock of 1 ms an exchange: each write at
+// exchange n is answered again at n + 5, so four polls fail and the fifth
+// reads the byte written, on any machine.
+TEST(Program, AnEepromIsWrittenAsFastAsItsWriteCyclesAllow) {
+    ScratchDir dir;
+    std::string text =
+        "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers 0x0000 "
+        "to 0x00ff\n";
+    const auto valueOf = [](int reg) { return (reg * 7 + 1) & 0xff; };
+    for (int row = 0; row < 0x100; row += 16) {
+        char cells[8];
+        std::snprintf(cells, sizeof cells, "%04x:", row);
+        text += cells;
+        for (int reg = row; reg < row + 16; ++reg) {
+            std::snprintf(cells, sizeof cells, " %02x", valueOf(reg));
+            text += cells;
+        }
+        text += "\n";
+    }
+    const std::string image = dir.write("eeprom.txt", text);
+    const std::map<std::string, std::string> eeprom = {
+        {"BRELDRAVO_SIM_CHIPS",
+         dir.write("chips", "target 0xa050\neeprom size 256 page 16 write-cycle 5ms\n")},
+        {"BRELDRAVO_SIM_CLOCK_STEP", "1ms"}};
+    const ToolRun run =
+        runTool({{"-q", "program", "--image", image, "--verify", "--timeout", "60s"}, eeprom, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, MatchesRegex(summary("programmed and verified 256 registers of I2C "
+                                              "target 0xa050",
+                                              image, 256 * 5) +
+                                      "\n"));
+    ASSERT_THAT(run.exchanges, SizeIs(1 + 256 * 6 + 256));
+    EXPECT_EQ(run.exchanges[0], named("0xa050"));
+    for (int reg = 0; reg < 0x100; ++reg) {
+        char value[8];
+        std::snprintf(value, sizeof value, "ok [%02x]", valueOf(reg));
+        const std::size_t at = 1 + static_cast<std::size_t>(reg) * 6;
+        EXPECT_EQ(run.exchanges[at], byteWrite(reg, valueOf(reg)));
+        for (std::size_t poll = 1; poll <= 4; ++poll)
+            EXPECT_EQ(run.exchanges[at + poll], byteRead("0xa050", reg, kBusy)) << reg;
+        EXPECT_EQ(run.exchanges[at + 5], byteRead("0xa050", reg, value));
+        // --verify's read back, after the last write cycle.
+        EXPECT_EQ(run.exchanges[1 + 256 * 6 + static_cast<std::size_t>(reg)],
+                  byteRead("0xa050", reg, value));
+    }
+
+    // With one poll a write, the first write cycle is still going on.
+    const ToolRun hurried =
+        runTool({{"-q", "program", "--image", image, "--timeout", "0ms"}, eeprom, ""});
+    EXPECT_EQ(hurried.exitCode, 1);
+    EXPECT_THAT(hurried.err,
+                StartsWith("dravo program: I2C target 0xa050 byte register 0x0000 was written, "
+                           "but its target did not answer within --timeout 0 ms: Dravo_ReadI2C "
+                           "failed on 1 poll; 0 of 256 registers written before it\nhint: "));
+    EXPECT_THAT(hurried.exchanges, SizeIs(3));
+}
+
 // One object a register written, with its polls, then the result.
 TEST(Program, JsonGivesAnEventForEachRegisterWritten) {
     ScratchDir dir;
