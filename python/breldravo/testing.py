@@ -103,6 +103,7 @@ import pytest
 
 from ._simulator_hook import NACK, Access, AccessCallback, Nack, TargetHooks
 from .board import Board
+from .errors import NoBoardError
 
 __all__ = [
     "NACK", "SETTINGS", "Access", "AccessCallback", "Exchange", "Nack", "SimulatedBoard",
@@ -251,7 +252,21 @@ class SimulatedBoard:
         self._set_session(f"{self._session} (case {self._cases})")
         self._first_line = len(self._all_trace_lines())
         if self._opens:
+            self._open()
+
+    def _open(self) -> None:
+        """Opens the board; when the simulator refused a setting (a malformed
+        image or chip description), NoBoardError says what it said."""
+        try:
             self.board.open()
+        except NoBoardError as error:
+            said = [
+                line[2:] for line in self.trace_lines
+                if line.startswith("# BRELDRAVO_SIM_") and line.endswith("the board is absent")
+            ]
+            if not said:
+                raise
+            raise NoBoardError(f"the simulated board is absent: {said[-1]}", error.call) from error
 
     def _set_session(self, name: str) -> None:
         if self._monkeypatch is not None:
@@ -349,7 +364,7 @@ def simulated_board(
     opens = not options.get("absent")
     simulated = SimulatedBoard(board, trace, session=session, opens=opens, monkeypatch=monkeypatch)
     if opens:
-        board.open()
+        simulated._open()
     try:
         yield simulated
     finally:
