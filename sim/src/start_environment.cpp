@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "chip_description.h"
+#include "formats/chip_description.h"
 #include "register_image.h"
 #include "sim/settings.h"
 #include "state.h"
@@ -108,6 +110,25 @@ std::vector<std::string> applySettings(State& s, const Settings& settings) {
         const ImageLoad load = loadRegisterImageInto(s, image);
         if (!load.error.empty()) refuse(kImageSetting, image, load.error);
     }
+
+    const std::string chips = settings[kChipsSetting];
+    if (!chips.empty()) {
+        const std::string error = loadChipDescriptionInto(s, chips);
+        if (!error.empty()) refuse(kChipsSetting, chips, error);
+    }
+
+    const std::string step = settings[kClockStepSetting];
+    uint64_t nanoseconds = 0;
+    if (!step.empty() && formats::parseSimDuration(step, &nanoseconds)) {
+        s.board.clock.stepped = true;
+        s.board.clock.step = nanoseconds;
+    } else if (!step.empty()) {
+        refuse(kClockStepSetting, step,
+               ": not a duration (a whole number and ns, us, ms or s: 5ms, 250us; or 0)");
+    }
+
+    // BRELDRAVO_SIM_SESSION has no effect of its own: a new value is a
+    // change of settings, and that gives the fresh board.
 
     if (absent || !problems.empty()) {
         for (ClassEntry& entry : s.classes) entry.interfaces.clear();

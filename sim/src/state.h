@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,14 +12,31 @@
 #include <utility>
 #include <vector>
 
+#include "chip.h"
 #include "sim/settings.h"
 #include "sim/simulator.h"
 
 namespace sim {
 
-struct I2cTarget {
-    std::array<uint8_t, 65536> bytes{};
-    std::array<uint16_t, 65536> words{};
+struct I2cTarget : I2cRegisters {
+    std::unique_ptr<Chip> chip;  // none: registers that keep what is written
+};
+
+// The simulator's clock, in nanoseconds since the board was set up: the
+// machine's, or one that advances by a fixed step per exchange
+// (BRELDRAVO_SIM_CLOCK_STEP), so that time-based behaviours are the same on
+// any machine.
+struct SimClock {
+    bool stepped = false;
+    uint64_t step = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+    uint64_t now(unsigned exchange) const {
+        if (stepped) return exchange * step;
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                         std::chrono::steady_clock::now() - started)
+                                         .count());
+    }
 };
 
 struct Board {
@@ -29,6 +47,7 @@ struct Board {
     std::array<uint8_t, 65536> ports{};
     std::array<uint16_t, 65536> buffer{};
     std::array<uint32_t, 4096> spi{};
+    SimClock clock;
 };
 
 struct ClassEntry {
@@ -100,7 +119,8 @@ struct BoardReply {
     uint8_t bytes[4];
     DWORD length;
 };
-BoardReply runVendorRequest(Board& board, const uint8_t request[6]);
+// `exchange`: its number since the reset, the step clock's count.
+BoardReply runVendorRequest(Board& board, const uint8_t request[6], unsigned exchange);
 
 // The start-up settings: the value of each of kSettings (sim/settings.h),
 // "" when unset (an empty variable counts as unset).

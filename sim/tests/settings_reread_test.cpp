@@ -69,6 +69,8 @@ protected:
 
 TEST_F(SettingsReread, EachChangeBetweenOpensGivesTheBoardItDescribes) {
     const ImageFile image("reread-image.txt", "0010: 5a\n");
+    const ImageFile chips("reread-chips.txt", "target 0xa003\nfifo 0x10 1 2 3\n");
+    const ImageFile badChips("reread-bad-chips.txt", "target 0xa003\nfifo 0x10\n");
     struct Step {
         const char* variable;
         std::string value;
@@ -83,6 +85,14 @@ TEST_F(SettingsReread, EachChangeBetweenOpensGivesTheBoardItDescribes) {
         {"BRELDRAVO_SIM_FAIL_EXCHANGE", "2", 0, {0x00, -1, 0x00}},
         {"BRELDRAVO_SIM_FAIL_EXCHANGE", "x", 1, {}},  // malformed: no board
         {"BRELDRAVO_SIM_FAIL_EXCHANGE", "1", 0, {-1, 0x00}},
+        {"BRELDRAVO_SIM_FAIL_EXCHANGE", "", 0, {0x00}},
+        {"BRELDRAVO_SIM_CHIPS", chips.path(), 0, {1, 2}},
+        // A new session: a fresh board with the same chips, its fifo full again.
+        {"BRELDRAVO_SIM_SESSION", "case 2", 0, {1, 2}},
+        {"BRELDRAVO_SIM_SESSION", "case 3", 0, {1}},
+        {"BRELDRAVO_SIM_CLOCK_STEP", "soon", 1, {}},
+        {"BRELDRAVO_SIM_CLOCK_STEP", "1ms", 0, {1}},
+        {"BRELDRAVO_SIM_CHIPS", badChips.path(), 1, {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.variable) + "=" + step.value);
@@ -94,6 +104,17 @@ TEST_F(SettingsReread, EachChangeBetweenOpensGivesTheBoardItDescribes) {
             EXPECT_EQ(readRegister10(), step.reads[i]) << "read " << i + 1;
         Dravo_CloseUsbDevice();
     }
+}
+
+TEST_F(SettingsReread, AMalformedChipDescriptionIsNamedWithItsLineAndLeavesNoBoard) {
+    const ImageFile chips("reread-chips.txt",
+                          "target 0xa003\nsettle 0x11 to 1 after 3 exchanges\n");
+    setVariable("BRELDRAVO_SIM_CHIPS", chips.path());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(open(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "BrelDravo simulator: BRELDRAVO_SIM_CHIPS=" + chips.path() +
+                  ", line 2: expected 'when' at the end of the line; the board is absent\n");
 }
 
 TEST_F(SettingsReread, ExchangeNumbersRestartAtOneInTheSameTrace) {

@@ -30,6 +30,25 @@ constexpr Setting kTraceSetting = {
 constexpr Setting kImageSetting = {
     "BRELDRAVO_SIM_IMAGE", "FILE: starts the board's registers from the register image FILE"};
 
+// The format: sim/README.md.
+constexpr Setting kChipsSetting = {
+    "BRELDRAVO_SIM_CHIPS",
+    "FILE: the targets behave as the chip description FILE says (settling bits, moving values, "
+    "EEPROMs)"};
+
+// Time-based behaviours then give the same exchanges on any machine.
+constexpr Setting kClockStepSetting = {
+    "BRELDRAVO_SIM_CLOCK_STEP",
+    "DURATION (5ms, 250us, 0): the simulator's clock advances by DURATION per exchange instead "
+    "of with the machine's time"};
+
+// A host test that wants a fresh board between its cases, with the same
+// image and chips, sets a new value (the case's name) before the case's open.
+constexpr Setting kSessionSetting = {
+    "BRELDRAVO_SIM_SESSION",
+    "TEXT: names a session and does nothing else; a new value gives a fresh board at the next "
+    "open"};
+
 constexpr Setting kBoardSetting = {
     "BRELDRAVO_SIM_BOARD",
     "absent: no board interface is present (present, the default, is accepted too)"};
@@ -54,7 +73,8 @@ constexpr Setting kMessageBoxesSetting = {
     "print (the default) or show: message boxes printed and answered at once, or shown"};
 
 // Every setting, in the order the simulator reads them.
-constexpr Setting kSettings[] = {kTraceSetting,        kImageSetting,     kBoardSetting,
+constexpr Setting kSettings[] = {kTraceSetting,        kImageSetting,     kChipsSetting,
+                                 kClockStepSetting,    kSessionSetting,   kBoardSetting,
                                  kFailExchangeSetting, kPlacedInfSetting, kMessageBoxesSetting};
 
 }  // namespace sim

@@ -88,6 +88,12 @@
 // target" line fill the default target 0xa003; a target the image names is
 // created if missing. A register the image leaves out or shows as not read
 // (XX, --) keeps its value. An image that is refused loads nothing.
+//
+// Chip description (BRELDRAVO_SIM_CHIPS, loadChipDescription): how targets
+// behave on top of their registers: read-only and write-only registers,
+// bits cleared by a write of 1, by a read or at once, fields that settle
+// after a write, values that move, FIFOs, EEPROMs busy after each write.
+// The format and each behaviour's exchanges: sim/README.md.
 #pragma once
 
 #include <cstdint>
@@ -192,6 +198,16 @@ void setSpiRegister(uint16_t number, uint32_t value);
 // stderr and in the trace and nothing loaded, if it cannot be read, a row is
 // malformed or it holds no register.
 bool loadRegisterImage(const std::string& path);
+// Loads a chip description (the format: sim/README.md): the targets it names
+// behave as it says, on top of their registers. False, with the file and
+// line on stderr and in the trace and nothing loaded, if it is refused.
+bool loadChipDescription(const std::string& path);
+// The clock the behaviours run on: one that advances by `nanoseconds` per
+// exchange (exchange n is at n * nanoseconds), or the machine's (the
+// default), counted from now.
+void setClockStep(uint64_t nanoseconds);
+void useMachineClock();
+// A host test's own logic on a target: sim/hook.h.
 
 // ---- Records ---------------------------------------------------------------
 
