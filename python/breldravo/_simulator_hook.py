@@ -109,14 +109,17 @@ class TargetHooks:
 
     def set(self, address_word: int, callback: Optional[AccessCallback]) -> None:
         """Calls callback on every read and write of the target's registers from
-        now on, in place of the target's earlier callback; None removes it."""
+        now on, in place of the target's earlier callback; None removes it.
+        ValueError when the board has no such target."""
         set_hook = set_target_hook_function()
         hook = None if callback is None else _HookFunction(self._calling(address_word, callback))
         with _calls:
-            set_hook(address_word, None if hook is None else ctypes.cast(hook, ctypes.c_void_p).value, None)
+            failed = set_hook(address_word, None if hook is None else ctypes.cast(hook, ctypes.c_void_p).value, None)
         # The replaced callback is released only now that the simulator no longer holds it.
         if hook is None:
             self._set.pop(address_word, None)
+        elif failed:
+            raise ValueError(f"the simulated board has no I2C target 0x{address_word:04x} to call a hook for")
         else:
             self._set[address_word] = hook
 

@@ -22,10 +22,14 @@ The marker's keywords set the board up (all optional):
                    behaviour lines under it (a str of one or more lines will
                    do for the list), written to a file of the test's own
     clock_step     the simulator's clock advances by this much an exchange
-                   (BRELDRAVO_SIM_CLOCK_STEP, e.g. "1ms"), so that settling,
-                   write cycles and moving values do not depend on time
+                   (BRELDRAVO_SIM_CLOCK_STEP, e.g. "1ms": exchange n happens
+                   at n ms), so that settling, write cycles and moving values
+                   do not depend on time
     fail_exchange  an exchange number, or several, that fail (from 1)
     absent         True: no board is present (board.open() raises NoBoardError)
+
+An image or chip description the simulator refuses fails the test's setup
+with NoBoardError naming the file, the line and what is wrong.
 
 An EEPROM whose write cycle lasts 5 ms on a clock that advances 1 ms an
 exchange, the same in both forms::
@@ -36,7 +40,7 @@ exchange, the same in both forms::
     def test_the_write_cycle(simulated_board):
         eeprom = simulated_board.board.target(0x50)
         eeprom.write(0x10, b"\\x5a")
-        eeprom.poll_ack(reads=10)
+        assert eeprom.poll_ack(reads=10) == 5  # 4 reads not acknowledged
         assert eeprom.read(0x10) == b"\\x5a"
 
     # or chips="eeprom.txt", a file holding:
@@ -62,11 +66,11 @@ WORD_WRITE), value what the chip is about to give (a read) or store (a
 write). It returns the value to give or store instead, None to leave it as
 the chip has it, or NACK to fail the exchange as not acknowledged;
 on_access(address_word, None) removes it, and fresh() and the end of the test
-remove them all. A callback that raises, or returns anything else, fails the
+remove them all; a target the board lacks is a ValueError. A callback that raises, or returns anything else, fails the
 exchange, and what it raised is raised again at the end of the test. It runs
 inside the library's call: it must not use the board itself::
 
-    from breldravo.testing import NACK, Access
+    from breldravo.testing import NACK
 
     def test_a_chip_that_answers_once(simulated_board):
         reads = []
@@ -117,7 +121,6 @@ SETTINGS = (
     "BRELDRAVO_SIM_TRACE", "BRELDRAVO_SIM_IMAGE", "BRELDRAVO_SIM_CHIPS", "BRELDRAVO_SIM_CLOCK_STEP",
     "BRELDRAVO_SIM_SESSION", "BRELDRAVO_SIM_BOARD",
     "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF", "BRELDRAVO_SIM_MESSAGE_BOXES",
-    "BRELDRAVO_SIM_CHIPS", "BRELDRAVO_SIM_CLOCK_STEP", "BRELDRAVO_SIM_SESSION",
 )
 
 # The marker's keywords.
@@ -279,7 +282,8 @@ class SimulatedBoard:
         """Calls callback(access, register, value) on every read and write of the
         registers of the I2C target at address_word (0 to 0xffff), in place of
         its earlier one; None removes it. See the module's text for what it
-        returns. NotImplementedError where the simulator has no hook (Windows)."""
+        returns. ValueError when the board has no such target;
+        NotImplementedError where the simulator has no hook (Windows)."""
         if not (isinstance(address_word, int) and 0 <= address_word <= 0xFFFF):
             raise ValueError(f"address_word must be 0 to 0xffff, got {address_word!r}")
         if callback is not None and not callable(callback):

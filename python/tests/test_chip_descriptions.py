@@ -61,17 +61,20 @@ def test_a_chip_dict_is_written_as_its_text() -> None:
 RAMP = {0xA003: ["ramp 0x40 from 0 to 3 every 1ms"]}
 
 
+# Exchange n happens at n times the step: the first read (exchange 1) of a
+# ramp stepping every 1 ms is at 1 ms, its step 1 on a clock of 1 ms an
+# exchange; on a clock that stands still it never moves.
 @pytest.mark.parametrize(
     "seen",
     [
-        # One step of the ramp an exchange; on a clock that stands still, none.
-        pytest.param([0, 1, 2, 3, 0, 1, 2, 3], marks=pytest.mark.simulated_board(chips=RAMP, clock_step="1ms"), id="1ms"),
+        pytest.param([1, 2, 3, 0, 1, 2, 3, 0], marks=pytest.mark.simulated_board(chips=RAMP, clock_step="1ms"), id="1ms"),
+        pytest.param([0, 1, 1, 2, 2, 3, 3, 0], marks=pytest.mark.simulated_board(chips=RAMP, clock_step="500us"), id="500us"),
         pytest.param([0] * 8, marks=pytest.mark.simulated_board(chips=RAMP, clock_step="0"), id="0"),
-        pytest.param([0, 0, 1, 1, 2, 2, 3, 3], marks=pytest.mark.simulated_board(chips=RAMP, clock_step="500us"), id="500us"),
     ],
 )
 def test_clock_step_moves_values_by_exchanges(simulated_board: SimulatedBoard, seen: list[int]) -> None:
-    assert list(simulated_board.board.read(0x40, 8)) == seen
+    board = simulated_board.board
+    assert [board.read(0x40)[0] for _ in range(8)] == seen
 
 
 @pytest.mark.simulated_board(registers={0x10: 0x42}, chips={0xA003: ["counter 0x20", "fifo 0x30 1 2"]})
@@ -82,8 +85,8 @@ def test_fresh_gives_the_default_board_with_the_same_image_and_chips(simulated_b
             simulated_board.fresh()
         assert board.is_open
         assert board.read(0x10) == b"\x42"
-        assert list(board.read(0x20, 3)) == [0, 1, 2]
-        assert list(board.read(0x30, 3)) == [1, 2, 0]
+        assert [board.read(0x20)[0] for _ in range(3)] == [0, 1, 2]
+        assert [board.read(0x30)[0] for _ in range(3)] == [1, 2, 0]
         board.write(0x10, b"\x99")
         assert board.read(0x10) == b"\x99"
         # Counted from 1 again; trace_lines and exchanges hold this case's only.

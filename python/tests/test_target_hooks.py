@@ -61,6 +61,9 @@ def test_a_hook_changes_what_a_write_stores(simulated_board: SimulatedBoard) -> 
     board.set_address(0x50)
     board.write_buffer(0, [0x11, 0x22, 0x33])
     board.buffer_to_i2c(0x40, 3)  # once a byte
+    other = board.target(0x03)  # another target's exchanges do not call it
+    other.write(0x05, b"\x01")
+    assert other.read(0x05) == b"\x01"
     simulated_board.on_access(0xA050, None)
     assert chip.read(0x05) == b"\x81"
     assert chip.read_words(0x30) == [0xEDCB]
@@ -100,13 +103,12 @@ def test_a_target_has_one_hook_and_fresh_removes_it(simulated_board: SimulatedBo
     second: Seen = []
     simulated_board.on_access(0xA003, recording(first, 0x01))
     simulated_board.on_access(0xA003, recording(second, 0x02))  # replaces the first
-    simulated_board.on_access(0xA051, recording(first, 0x03))  # another target's: not called
     assert board.read(0x10) == b"\x02"
     assert board.read(0x20) == b"\x02"  # the hook sees the counter's value
     assert (first, [register for _, register, _ in second]) == ([], [0x10, 0x20])
     simulated_board.fresh()
     assert board.read(0x10) == b"\x41"
-    assert list(board.read(0x20, 2)) == [0, 1]
+    assert board.read(0x20) + board.read(0x20) == b"\x00\x01"
     assert len(second) == 2 and first == []
 
 
@@ -117,6 +119,9 @@ def test_hooks_are_checked(simulated_board: SimulatedBoard) -> None:
             simulated_board.on_access(address_word, lambda *_: None)  # type: ignore[arg-type]
     with pytest.raises(TypeError, match="callback must be callable or None, not int"):
         simulated_board.on_access(0xA003, 5)  # type: ignore[arg-type]
+    with pytest.raises(ValueError, match="^the simulated board has no I2C target 0xa051 to call a hook for$"):
+        simulated_board.on_access(0xA051, lambda *_: None)
+    simulated_board.on_access(0xA051, None)  # nothing to remove: nothing done
 
 
 def test_no_hook_on_windows(simulated_board: SimulatedBoard, monkeypatch: pytest.MonkeyPatch) -> None:
