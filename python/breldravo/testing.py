@@ -207,7 +207,8 @@ def chips_text(chips: Mapping[int, ChipLines]) -> str:
 
 class SimulatedBoard:
     """A test's simulated board: ``board`` (a Board, open unless the marker
-    said absent=True), and the ``exchanges`` made so far."""
+    said absent=True), and the ``exchanges`` made so far; fresh() starts
+    another case, on_access() sets a hook on a target."""
 
     def __init__(
         self, board: Board, trace: Path, *, session: str = "", opens: bool = True,
