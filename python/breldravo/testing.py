@@ -16,8 +16,74 @@ The marker's keywords set the board up (all optional):
     target         the address word those registers belong to (0xa003)
     spi_registers  {register: 32-bit value} of the SPI registers
     image          a register image file, as `dravo dump` writes one
+    chips          how targets behave as chips: a chip description file
+                   (BRELDRAVO_SIM_CHIPS), or the same description as a dict
+                   {address word: [lines]}, each entry a `target` line and the
+                   behaviour lines under it (a str of one or more lines will
+                   do for the list), written to a file of the test's own
+    clock_step     the simulator's clock advances by this much an exchange
+                   (BRELDRAVO_SIM_CLOCK_STEP, e.g. "1ms": exchange n happens
+                   at n ms), so that settling, write cycles and moving values
+                   do not depend on time
     fail_exchange  an exchange number, or several, that fail (from 1)
     absent         True: no board is present (board.open() raises NoBoardError)
+
+An image or chip description the simulator refuses fails the test's setup
+with NoBoardError naming the file, the line and what is wrong.
+
+An EEPROM whose write cycle lasts 5 ms on a clock that advances 1 ms an
+exchange, the same in both forms::
+
+    EEPROM = {0xA050: ["eeprom size 256 page 16 write-cycle 5ms"]}
+
+    @pytest.mark.simulated_board(chips=EEPROM, clock_step="1ms")
+    def test_the_write_cycle(simulated_board):
+        eeprom = simulated_board.board.target(0x50)
+        eeprom.write(0x10, b"\\x5a")
+        assert eeprom.poll_ack(reads=10) == 5  # 4 reads not acknowledged
+        assert eeprom.read(0x10) == b"\\x5a"
+
+    # or chips="eeprom.txt", a file holding:
+    #   target 0xa050
+    #   eeprom size 256 page 16 write-cycle 5ms
+
+Within a test, ``simulated_board.fresh()`` starts another case on a fresh
+board: it closes the board, names a new session (BRELDRAVO_SIM_SESSION) and
+opens it again, so the board is back in its default state with the same
+registers, image and chips, exchanges counted from 1 and no hooks; from then
+on ``exchanges`` and ``trace_lines`` hold the new case's only::
+
+    @pytest.mark.simulated_board(chips={0xA003: ["counter 0x20"]})
+    def test_each_case_counts_from_0(simulated_board):
+        for case in range(3):
+            simulated_board.fresh()
+            ...
+
+``simulated_board.on_access(address_word, callback)`` calls callback(access,
+register, value) on every read and write of that target's registers (a buffer
+move: once a byte), access an Access (BYTE_READ, BYTE_WRITE, WORD_READ,
+WORD_WRITE), value what the chip is about to give (a read) or store (a
+write). It returns the value to give or store instead, None to leave it as
+the chip has it, or NACK to fail the exchange as not acknowledged;
+on_access(address_word, None) removes it, and fresh() and the end of the test
+remove them all; a target the board lacks is a ValueError. A callback that raises, or returns anything else, fails the
+exchange, and what it raised is raised again at the end of the test. It runs
+inside the library's call: it must not use the board itself::
+
+    from breldravo.testing import NACK
+
+    def test_a_chip_that_answers_once(simulated_board):
+        reads = []
+        def first_read_only(access, register, value):
+            reads.append(register)
+            return value if len(reads) == 1 else NACK
+        simulated_board.on_access(0xA003, first_read_only)
+
+The hook goes through the simulator's own entry point
+BrelDravoSim_SetTargetHook, which natively libBrelDravoSim.so.1 exports, the
+simulator the library runs on. On Windows the simulator is linked into the
+simulated BrelDravo.dll, whose exports are the library's fixed set:
+on_access raises NotImplementedError there, saying so.
 
 The board runs against the simulator the library is built with: natively
 the libBrelDravo.so of a simulator build (named by BRELDRAVO_LIBRARY), on
@@ -39,7 +105,14 @@ from typing import Any, Iterable, Iterator, Mapping, Optional, Union
 
 import pytest
 
+from ._simulator_hook import NACK, Access, AccessCallback, Nack, TargetHooks
 from .board import Board
+from .errors import NoBoardError
+
+__all__ = [
+    "NACK", "SETTINGS", "Access", "AccessCallback", "Exchange", "Nack", "SimulatedBoard",
+    "chips_text", "image_text", "parse_exchange",
+]
 
 # Every setting the simulator reads, each cleared before a test sets its own:
 # the list in sim/include/sim/settings.h, which tests/test_simulated_board.py
@@ -49,6 +122,16 @@ SETTINGS = (
     "BRELDRAVO_SIM_SESSION", "BRELDRAVO_SIM_BOARD",
     "BRELDRAVO_SIM_FAIL_EXCHANGE", "BRELDRAVO_SIM_PLACED_INF", "BRELDRAVO_SIM_MESSAGE_BOXES",
 )
+
+# The marker's keywords.
+OPTIONS = (
+    "registers", "word_registers", "spi_registers", "target", "image", "chips", "clock_step",
+    "fail_exchange", "absent",
+)
+
+# A chip description as a dict: {address word: the behaviour lines under its `target` line}.
+ChipLines = Union[str, Iterable[str]]
+Chips = Union[str, "os.PathLike[str]", Mapping[int, ChipLines]]
 
 
 @dataclass(frozen=True)
@@ -110,29 +193,112 @@ def image_text(
     return "\n".join(lines) + "\n"
 
 
+def chips_text(chips: Mapping[int, ChipLines]) -> str:
+    """The chip description of {address word: lines}: each address word's
+    `target` line, then its lines, in the dict's order."""
+    lines = []
+    for target, behaviours in chips.items():
+        if not (isinstance(target, int) and 0 <= target <= 0xFFFF):
+            raise ValueError(f"chips: {target!r} is not an I2C address word (0 to 0xffff)")
+        lines.append(f"target 0x{target:04x}")
+        lines.extend([behaviours] if isinstance(behaviours, str) else behaviours)
+    return "\n".join(lines) + "\n"
+
+
 class SimulatedBoard:
     """A test's simulated board: ``board`` (a Board, open unless the marker
-    said absent=True), and the ``exchanges`` made so far."""
+    said absent=True), and the ``exchanges`` made so far; fresh() starts
+    another case, on_access() sets a hook on a target."""
 
-    def __init__(self, board: Board, trace: Path) -> None:
-        """The Board of a test and its trace file (made by the fixture)."""
+    def __init__(
+        self, board: Board, trace: Path, *, session: str = "", opens: bool = True,
+        monkeypatch: Optional[pytest.MonkeyPatch] = None,
+    ) -> None:
+        """The Board of a test and its trace file (made by the fixture); fresh()
+        names sessions after session, opens the board again if opens, and sets
+        the session's variable through monkeypatch (else in os.environ)."""
         self.board = board
         self.trace = trace
+        self._session = session
+        self._opens = opens
+        self._monkeypatch = monkeypatch
+        self._cases = 1
+        self._first_line = 0  # of the case's trace lines
+        self._hooks = TargetHooks()
 
     def __repr__(self) -> str:
         """<SimulatedBoard board=... trace=...>."""
         return f"<SimulatedBoard board={self.board!r} trace={self.trace}>"
 
-    @property
-    def trace_lines(self) -> list[str]:
-        """Every line of the test's trace so far."""
+    def _all_trace_lines(self) -> list[str]:
         return self.trace.read_text().splitlines() if self.trace.exists() else []
 
     @property
+    def trace_lines(self) -> list[str]:
+        """Every line of the trace so far since the case began (the test's, or
+        the last fresh())."""
+        return self._all_trace_lines()[self._first_line :]
+
+    @property
     def exchanges(self) -> list[Exchange]:
-        """The exchanges made so far in this test, in order."""
+        """The exchanges made so far in this case, in order."""
         found = (parse_exchange(line) for line in self.trace_lines)
         return [exchange for exchange in found if exchange is not None]
+
+    def fresh(self) -> None:
+        """Starts another case on a fresh board: closes it, names a new session
+        (BRELDRAVO_SIM_SESSION) and opens it again (unless the marker said
+        absent=True). The board is back in its default state with the same
+        registers, image and chips, exchanges count from 1, and no hooks are
+        left; trace_lines and exchanges hold the new case's only."""
+        self._hooks.remove_all()
+        self.board.close()
+        self._cases += 1
+        self._set_session(f"{self._session} (case {self._cases})")
+        self._first_line = len(self._all_trace_lines())
+        if self._opens:
+            self._open()
+
+    def _open(self) -> None:
+        """Opens the board; when the simulator refused a setting (a malformed
+        image or chip description), NoBoardError says what it said."""
+        try:
+            self.board.open()
+        except NoBoardError as error:
+            said = [
+                line[2:] for line in self.trace_lines
+                if line.startswith("# BRELDRAVO_SIM_") and line.endswith("the board is absent")
+            ]
+            if not said:
+                raise
+            raise NoBoardError(f"the simulated board is absent: {said[-1]}", error.call) from error
+
+    def _set_session(self, name: str) -> None:
+        if self._monkeypatch is not None:
+            self._monkeypatch.setenv("BRELDRAVO_SIM_SESSION", name)
+        else:
+            os.environ["BRELDRAVO_SIM_SESSION"] = name
+
+    def on_access(self, address_word: int, callback: Optional[AccessCallback]) -> None:
+        """Calls callback(access, register, value) on every read and write of the
+        registers of the I2C target at address_word (0 to 0xffff), in place of
+        its earlier one; None removes it. See the module's text for what it
+        returns. ValueError when the board has no such target;
+        NotImplementedError where the simulator has no hook (Windows)."""
+        if not (isinstance(address_word, int) and 0 <= address_word <= 0xFFFF):
+            raise ValueError(f"address_word must be 0 to 0xffff, got {address_word!r}")
+        if callback is not None and not callable(callback):
+            raise TypeError(f"callback must be callable or None, not {type(callback).__name__}")
+        self._hooks.set(address_word, callback)
+
+    def _end(self) -> None:
+        """Removes the hooks and closes the board; raises again what a hook raised."""
+        try:
+            self._hooks.remove_all()
+        finally:
+            self.board.close()
+        if self._hooks.errors:
+            raise self._hooks.errors[0]
 
 
 def _simulated_dll_beside_package() -> Optional[Path]:
@@ -152,7 +318,7 @@ def pytest_configure(config: pytest.Config) -> None:
     config.addinivalue_line(
         "markers",
         "simulated_board(registers=None, word_registers=None, spi_registers=None, target=0xa003, image=None, "
-        "fail_exchange=None, absent=False): how the test's simulated board is set up",
+        "chips=None, clock_step=None, fail_exchange=None, absent=False): how the test's simulated board is set up",
     )
 
 
@@ -163,9 +329,7 @@ def simulated_board(
     """A fresh simulated board for this test, set up by its simulated_board marker."""
     marker = request.node.get_closest_marker("simulated_board")
     options: dict[str, Any] = dict(marker.kwargs) if marker else {}
-    unknown = set(options) - {
-        "registers", "word_registers", "spi_registers", "target", "image", "fail_exchange", "absent",
-    }
+    unknown = set(options) - set(OPTIONS)
     if unknown:
         raise TypeError(f"simulated_board marker: unknown keywords {sorted(unknown)}")
     if sys.platform == "win32" and not os.environ.get("BRELDRAVO_LIBRARY"):
@@ -186,15 +350,28 @@ def simulated_board(
         image = tmp_path / "breldravo-simulator-image.txt"
         image.write_text("".join(images))
         monkeypatch.setenv("BRELDRAVO_SIM_IMAGE", str(image))
+    chips: Optional[Chips] = options.get("chips")
+    if isinstance(chips, Mapping):
+        chips_file = tmp_path / "breldravo-simulator-chips.txt"
+        chips_file.write_text(chips_text(chips))
+        monkeypatch.setenv("BRELDRAVO_SIM_CHIPS", str(chips_file))
+    elif chips is not None:
+        monkeypatch.setenv("BRELDRAVO_SIM_CHIPS", str(Path(chips).resolve()))
+    if options.get("clock_step") is not None:
+        monkeypatch.setenv("BRELDRAVO_SIM_CLOCK_STEP", str(options["clock_step"]))
+    session = request.node.nodeid
+    monkeypatch.setenv("BRELDRAVO_SIM_SESSION", session)
     failures = _failures(options.get("fail_exchange"))
     if failures:
         monkeypatch.setenv("BRELDRAVO_SIM_FAIL_EXCHANGE", failures)
     if options.get("absent"):
         monkeypatch.setenv("BRELDRAVO_SIM_BOARD", "absent")
     board = Board()
-    if not options.get("absent"):
-        board.open()
+    opens = not options.get("absent")
+    simulated = SimulatedBoard(board, trace, session=session, opens=opens, monkeypatch=monkeypatch)
+    if opens:
+        simulated._open()
     try:
-        yield SimulatedBoard(board, trace)
+        yield simulated
     finally:
-        board.close()
+        simulated._end()
