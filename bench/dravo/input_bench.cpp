@@ -4,7 +4,11 @@
 // 65536 words read by both the simulator and verify --image, and the peak
 // memory of the process for inputs it must refuse (/dev/zero, an endless
 // line). Each figure is the median time of five runs, with the largest peak
-// memory. Prints a Markdown table; figures, not pass/fail.
+// memory. Then `program` of a 256-byte image into an EEPROM the simulator's
+// chip description makes (16-byte pages, a 5 ms write cycle): its exchanges
+// (counted in the simulator's trace, which is on for these runs), the polls
+// its result reports and its time, the median run's. Prints Markdown tables;
+// figures, not pass/fail.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +89,67 @@ void row(const char* what, const Measure& m) {
     std::printf("| %s | %d | %.1f | %.1f |\n", what, m.exitCode, m.milliseconds, m.peakMiB);
 }
 
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A byte image of 256 registers of target 0xa050, as dump writes it.
+std::string eepromImage() {
+    std::string text =
+        "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers 0x0000 "
+        "to 0x00ff\n";
+    char cell[8];
+    for (int row = 0; row < 0x100; row += 16) {
+        std::snprintf(cell, sizeof cell, "%04x:", row);
+        text += cell;
+        for (int reg = row; reg < row + 16; ++reg) {
+            std::snprintf(cell, sizeof cell, " %02x", (reg * 7 + 1) & 0xFF);
+            text += cell;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+struct Programming {
+    Measure measure;
+    size_t exchanges;
+    long long polls;  // -1: no result with a count
+};
+
+// One `dravo --json program ...` with the simulator's trace in dir: its
+// exchanges counted there, its polls from its result, the last line.
+Programming programOnce(const std::vector<std::string>& args, const std::string& dir) {
+    const std::string trace = dir + "/program-trace.txt";
+    const std::string out = dir + "/program-out.txt";
+    std::remove(trace.c_str());
+    setenv("BRELDRAVO_SIM_TRACE", trace.c_str(), 1);
+    Programming run{runOnce(args, "/dev/null", out), 0, -1};
+    unsetenv("BRELDRAVO_SIM_TRACE");
+    const std::string lines = readText(trace);
+    for (size_t at = lines.find("\nexchange "); at != std::string::npos;
+         at = lines.find("\nexchange ", at + 1))
+        ++run.exchanges;
+    const std::string result = readText(out);
+    const size_t polls = result.rfind("\"polls\":");
+    if (polls != std::string::npos) run.polls = std::atoll(result.c_str() + polls + 8);
+    std::remove(trace.c_str());
+    std::remove(out.c_str());
+    return run;
+}
+
+void programRow(const char* what, const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<Programming> runs;
+    for (int i = 0; i < 5; ++i) runs.push_back(programOnce(args, dir));
+    std::sort(runs.begin(), runs.end(), [](const Programming& a, const Programming& b) {
+        return a.measure.milliseconds < b.measure.milliseconds;
+    });
+    const Programming& median = runs[runs.size() / 2];
+    std::printf("| %s | %d | %zu | %lld | %.1f |\n", what, median.measure.exitCode,
+                median.exchanges, median.polls, median.measure.milliseconds);
+}
+
 }  // namespace
 
 int main() {
@@ -145,6 +211,28 @@ int main() {
     row("`run <` an endless line", runOnce({"-q", "run"}, fifo, "/dev/null"));
     endless.join();
 
+    // program into an EEPROM: on the machine's clock the 5 ms write cycles
+    // set the pace and the polls fill them; on a clock of 1 ms an exchange
+    // each write takes five polls on any machine, and the time is the tool's.
+    const std::string eeprom = writeFile(dir + "/eeprom.txt", eepromImage());
+    const std::string chips =
+        writeFile(dir + "/chips.txt", "target 0xa050\neeprom size 256 page 16 write-cycle 5ms\n");
+    setenv("BRELDRAVO_SIM_CHIPS", chips.c_str(), 1);
+    const std::vector<std::string> program = {"--json", "program", "--image", eeprom};
+    std::printf(
+        "\n| `program` of 256 bytes into an EEPROM (16-byte pages, 5 ms write cycle) | exit | "
+        "exchanges | polls | time (ms) |\n|---|---|---|---|---|\n");
+    programRow("on the machine's clock", program, dir);
+    setenv("BRELDRAVO_SIM_CLOCK_STEP", "1ms", 1);
+    programRow("on a clock of 1 ms an exchange (`BRELDRAVO_SIM_CLOCK_STEP=1ms`)", program, dir);
+    std::vector<std::string> verified = program;
+    verified.push_back("--verify");
+    programRow("the same, `--verify`", verified, dir);
+    unsetenv("BRELDRAVO_SIM_CLOCK_STEP");
+    unsetenv("BRELDRAVO_SIM_CHIPS");
+
+    std::remove(eeprom.c_str());
+    std::remove(chips.c_str());
     std::remove(setLine.c_str());
     std::remove(mapFile.c_str());
     std::remove(image.c_str());

@@ -1,6 +1,6 @@
-// The console: whether standard input is a terminal, and catching what the
-// process writes to stdout. The C runtime names these calls differently on
-// Windows; the few names below are the only difference.
+// The console: whether standard input and standard error are terminals, and
+// catching what the process writes to stdout. The C runtime names these
+// calls differently on Windows; the few names below are the only difference.
 #include "base/console.h"
 
 #include <system_error>
@@ -29,6 +29,7 @@
 namespace dravo {
 
 bool standardInputIsTerminal() { return DRAVO_ISATTY(0) != 0; }
+bool standardErrorIsTerminal() { return DRAVO_ISATTY(2) != 0; }
 
 // The DLL and the tool share the C runtime, so pointing descriptor 1
 // elsewhere redirects the library's printf too.

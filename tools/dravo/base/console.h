@@ -10,6 +10,8 @@ namespace dravo {
 
 // True when standard input is an interactive terminal.
 bool standardInputIsTerminal();
+// True when standard error is a terminal (a progress bar can be redrawn there).
+bool standardErrorIsTerminal();
 
 // Catches what the process writes to stdout (the library's printf lines
 // included) from construction to finish(): into a temporary file, or, when

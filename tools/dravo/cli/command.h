@@ -70,6 +70,8 @@ std::vector<CommandSpec> mapCommands();
 std::vector<CommandSpec> i2cGetSetCommands();
 std::vector<CommandSpec> i2cTableCommands();
 std::vector<CommandSpec> waitCommands();
+// program --image FILE: an image written to the board (program_command.cpp).
+std::vector<CommandSpec> programCommands();
 // verify --image FILE (verify_command.cpp): nullopt without --image. The
 // second form of verify, shown after its first.
 std::optional<Action> parseImageVerify(Words& words);

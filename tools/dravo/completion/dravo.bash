@@ -3,7 +3,7 @@
 # given with --map. Installed as share/bash-completion/completions/dravo;
 # or load it by hand: source dravo.bash
 
-_dravo_commands="open close address hwaddr get set dump expect verify detect wait i2cdetect i2cget i2cset i2cdump port buffer spi install run help sleep quit exit echo map gui"
+_dravo_commands="open close address hwaddr get set dump expect verify detect wait program i2cdetect i2cget i2cset i2cdump port buffer spi install run help sleep quit exit echo map gui"
 _dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
 
 # The register names (and NAME.FIELD) of a map file: the first word of each
@@ -82,6 +82,7 @@ _dravo() {
         set) options="-w --word -m --mask -r --read-back -f --force -y --yes" ;;
         dump) options="-w --word --map -f --force -y --yes --image" ;;
         wait) options="-w --word --timeout --interval" ;;
+        program) options="--image --verify --timeout" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
         i2cget) options="-f -y -a" ;;

@@ -62,12 +62,18 @@ TEST(RefusingTarget, NamesTheCallTheRegistersAndTheAddress) {
 }
 
 TEST(RefusingTarget, EveryTargetCommandFailsWithExitOne) {
+    ScratchDir dir;
+    // An i2cdump table: its rows are the chosen target's.
+    const std::string table = dir.write("table",
+                                        "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+                                        "00: 5a\n");
     const std::vector<std::vector<std::string>> commands = {{"set", "0", "1"},
                                                             {"get", "-w", "0"},
                                                             {"set", "-w", "0", "1"},
                                                             {"dump", "0", "0xf"},
                                                             {"buffer", "to-i2c", "0", "1"},
-                                                            {"buffer", "from-i2c", "0", "1"}};
+                                                            {"buffer", "from-i2c", "0", "1"},
+                                                            {"program", "--image", table}};
     for (std::vector<std::string> command : commands) {
         command.insert(command.begin(), {"-q", "--hw", "0xa2"});
         const ToolRun run = runTool({command, {}, ""});

@@ -247,6 +247,8 @@ TEST(Help, EveryCommandHasItsOwnHelpAndSendsNothing) {
                                                         {"expect", "--help"},
                                                         {"verify", "-h"},
                                                         {"detect", "--help"},
+                                                        {"wait", "--help"},
+                                                        {"program", "--help"},
                                                         {"sleep", "--help"},
                                                         {"quit", "--help"},
                                                         {"exit", "--help"},

@@ -1,7 +1,8 @@
 // dravo at a terminal (a pseudo-terminal here): Ctrl-C drops the line being
 // typed or stops the running command and the session goes on; Tab completes
 // command names, options, register names of the loaded map and file names;
-// the history is kept in a file between sessions.
+// the history is kept in a file between sessions; a long command shows its
+// progress bar and erases it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "tool_process.h"
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -182,6 +184,27 @@ TEST(Terminal, TabCompletesCommandNamesAndTheHistoryOutlivesTheSession) {
     EXPECT_THAT(again.waitFor("dravo> "), HasSubstr("first"));
     again.type("quit\n");
     EXPECT_EQ(again.exitCode(), 0);
+}
+
+// program draws its bar at once, redraws it in place and erases it before
+// its result; off a terminal nothing of it shows (program_test.cpp).
+TEST(Terminal, ProgramShowsItsProgressBarAndErasesIt) {
+    ScratchDir dir;
+    const std::string image = dir.write("image",
+                                        "I2C target 0xa003 (hardware address 0xa0, device address "
+                                        "0x03): byte registers 0x0010 to 0x0012\n"
+                                        "0010: 11 22 33\n");
+    Terminal t(dir.path() + "/history", dir.path() + "/trace");
+    ASSERT_TRUE(t.started());
+    t.waitFor("dravo> ");
+    t.type("program --image " + image + "\n");
+    const std::string shown = t.waitFor("dravo> ");
+    EXPECT_THAT(shown, HasSubstr("\r[........................] 0 of 3 bytes"));
+    // Each drawing starts at the line's start; the last is wiped out with
+    // spaces before the result takes the line.
+    EXPECT_THAT(shown, ContainsRegex("\r +\rprogrammed 3 registers of I2C target 0xa003 from "));
+    t.type("quit\n");
+    EXPECT_EQ(t.exitCode(), 0);
 }
 
 }  // namespace
