@@ -160,15 +160,11 @@ private:
     std::optional<size_t> targetIndex_;  // in image.targets, once target_ has one
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 ImageReading readRegisterImage(const std::string& path) {
     ImageReading reading;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const OwnedFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         reading.error = std::string(": cannot read it: ") + std::strerror(errno);
         return reading;
