@@ -388,7 +388,7 @@ private:
     size_t current_ = kNone;
 };
 
-struct FileCloser {
+struct DescriptionFileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
@@ -421,7 +421,7 @@ bool parseSimDuration(const std::string& text, std::uint64_t* nanoseconds) {
 
 ChipReading readChipDescription(const std::string& path) {
     ChipReading reading;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, DescriptionFileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         reading.error = std::string(": cannot read it: ") + std::strerror(errno);
         return reading;
