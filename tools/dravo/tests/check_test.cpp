@@ -182,6 +182,119 @@ TEST(SetReadBack, ReadsEachRegisterBackAfterItsWrite) {
                    "I2C target 0xa003 (it was written)\n"));
 }
 
+// Registers that do not keep what is written (BRELDRAVO_SIM_CHIPS on the
+// example image: 0x00 holds 0x42, 0x07 0x10, 0x10 0x44, word 0 0x1234):
+// the read-back names both values, exit 1; i2cset -r warns as i2cset does
+// first. A write the chip does not acknowledge fails before any read-back.
+TEST(SetReadBack, NamesWhatTheRegisterKeptOfTheWrite) {
+    ScratchDir dir;
+    unsigned written = 0;
+    const auto chips = [&](const std::string& statement) {
+        return dir.write("chips" + std::to_string(++written) + ".txt",
+                         "target 0xa003\n" + statement + "\n");
+    };
+    struct Case {
+        std::string chips;  // the statement for target 0xa003
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;
+        size_t exchanges;
+    };
+    const std::string mismatch = "Warning - data mismatch - wrote ";
+    const std::string notAnswering =
+        "hint: check that an I2C target answers at device address 0x03 behind hardware address "
+        "0xa0 (choose others with -a DEV and --hw HW before the command; 'dravo detect' lists "
+        "the targets)\n";
+    const std::vector<Case> cases = {
+        {"read-only 0x00",
+         {"set", "-r", "0", "0x43"},
+         1,
+         "",
+         "dravo set: byte register 0x0000: wrote 0x43, read back 0x42\n",
+         3},
+        {"read-only 0x00",
+         {"i2cset", "-y", "-r", "1", "0x03", "0", "0x43"},
+         1,
+         mismatch + "0x43, read back 0x42\n",
+         "dravo i2cset: byte register 0x0000 of I2C target 0xa003: wrote 0x43, read back 0x42\n",
+         3},
+        // The run stops at the register that did not keep its value.
+        {"read-only 0x10 bits 0xf0",
+         {"set", "-r", "0x0f", "0x01", "0x5a", "0x03"},
+         1,
+         "",
+         "dravo set: byte register 0x0010: wrote 0x5a, read back 0x4a\n",
+         5},
+        {"read-only word 0x00",
+         {"set", "-r", "-w", "0", "0x4321"},
+         1,
+         "",
+         "dravo set: word register 0x0000: wrote 0x4321, read back 0x1234\n",
+         4},
+        {"read-only word 0x00",
+         {"i2cset", "-y", "-r", "1", "0x03", "0", "0x4321", "w"},
+         1,
+         mismatch + "0x4321, read back 0x1234\n",
+         "dravo i2cset: word register 0x0000 of I2C target 0xa003: wrote 0x4321, read back "
+         "0x1234\n",
+         4},
+        {"read-only 0x00 nack",
+         {"set", "-r", "0", "0x43"},
+         1,
+         "",
+         "dravo set: Dravo_WriteI2CWord (the word setup that names the target) or Dravo_WriteI2C "
+         "failed writing 0x43 to byte register 0x0000 of I2C target 0xa003; nothing written\n" +
+             notAnswering,
+         2},
+        {"self-clearing 0x07 bits 0x02",
+         {"set", "-r", "7", "0x12"},
+         1,
+         "",
+         "dravo set: byte register 0x0007: wrote 0x12, read back 0x10\n",
+         3},
+        {"self-clearing 0x07 bits 0x02",
+         {"i2cset", "-y", "-r", "1", "0x03", "7", "0x12"},
+         1,
+         mismatch + "0x12, read back 0x10\n",
+         "dravo i2cset: byte register 0x0007 of I2C target 0xa003: wrote 0x12, read back 0x10\n",
+         3},
+        // Status bits: a 1 clears bit 2, a 0 leaves it set.
+        {"write-1-clears 0x10 bits 0x0f",
+         {"set", "-r", "0x10", "0x44"},
+         1,
+         "",
+         "dravo set: byte register 0x0010: wrote 0x44, read back 0x40\n",
+         3},
+        {"write-1-clears 0x10 bits 0x0f",
+         {"i2cset", "-y", "-r", "1", "0x03", "0x10", "0x40"},
+         1,
+         mismatch + "0x40, read back 0x44\n",
+         "dravo i2cset: byte register 0x0010 of I2C target 0xa003: wrote 0x40, read back 0x44\n",
+         3},
+        // A register without a statement keeps what is written.
+        {"read-only 0x00",
+         {"i2cset", "-y", "-r", "1", "0x03", "0x05", "0x12"},
+         0,
+         "Value 0x12 written, readback matched\n",
+         "",
+         3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = runTool({args,
+                                     {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE},
+                                      {"BRELDRAVO_SIM_CHIPS", chips(c.chips)}},
+                                     ""});
+        const std::string what = c.chips + ": " + c.args[0] + " " + c.args.back();
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.out, c.out) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(run.exchanges.size(), c.exchanges) << what;
+    }
+}
+
 // A byte write carries no device address: the board writes the target its
 // last read or word setup named. Each set names its chosen target first
 // with a word setup, whatever happened before: an address

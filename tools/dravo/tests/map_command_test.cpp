@@ -342,7 +342,7 @@ TEST(MapCommand, TheDemoSetsAFieldByNameThroughTheMapBesideIt) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out,
                 HasSubstr("CTRL.MODE (bits 5:4 of byte register 0x0007): read 0x2 as expected\n"));
-    EXPECT_THAT(run.out, HasSubstr("CTRL      0x0007 byte 0x20\n"
+    EXPECT_THAT(run.out, HasSubstr("CTRL         0x0007 byte 0x20\n"
                                    "  .ENABLE    bit 0     0x0\n"
                                    "  .RESET     bit 1     0x0\n"
                                    "  .MODE      bits 5:4  0x2\n"));

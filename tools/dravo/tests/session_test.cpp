@@ -1,5 +1,7 @@
 // Sessions: many commands over one connection from a script file or
 // standard input; a failing line stops the script with its line number.
+#include <regex>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -134,18 +136,57 @@ TEST(Session, NoPromptWhenStandardInputIsNotATerminal) {
     EXPECT_EQ(run.out, "hi\n");
 }
 
+// The demo on the example image alone, and with the example chips behind it
+// (on a clock of 2 ms an exchange, so that the chips settle at the same read
+// on any machine): STATUS.READY drops after COMMAND 1 and is back 20 ms (10
+// exchanges) later; the EEPROM refuses 5 ms (2 exchanges) after its write.
 TEST(Session, TheDemoScriptRunsCleanly) {
-    const ToolRun run = runTool(
-        {{"run", "-x", DRAVO_DEMO_SCRIPT}, {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}}, ""});
-    EXPECT_EQ(run.exitCode, 0);
-    // Stderr holds only the library's two connection lines of the open.
-    const std::vector<std::string> err = linesOf(run.err);
-    ASSERT_EQ(err.size(), 2u) << run.err;
-    EXPECT_THAT(err[0], StartsWith("Attempting to open "));
-    EXPECT_THAT(err[1], StartsWith("DeviceName = ("));
-    EXPECT_THAT(run.out, HasSubstr("0030: 44 72 61 76 6f"));
-    EXPECT_THAT(run.out, HasSubstr("\n50: 50 -- "));  // detect shows the second target
-    EXPECT_THAT(run.out, HasSubstr("dravo> -a 0x50 get 0 6\n0x45 0x45 0x50 0x52 0x4f 0x4d\n"));
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::string ready;   // STATUS.READY right after the command
+        std::string reads;   // of the wait for it
+        std::string eeprom;  // the reads of the wait for the EEPROM
+    };
+    const std::vector<Case> cases = {
+        {"the image",
+         {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}},
+         "0x1",
+         "(1 read)",
+         "(1 read)"},
+        {"the image and the chips",
+         {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE},
+          {"BRELDRAVO_SIM_CHIPS", DRAVO_EXAMPLE_CHIPS},
+          {"BRELDRAVO_SIM_CLOCK_STEP", "2ms"}},
+         "0x0",
+         "(9 reads)",
+         "(3 reads)"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, c.settings, ""});
+        EXPECT_EQ(run.exitCode, 0) << c.what;
+        // Stderr holds only the library's two connection lines of the open.
+        const std::vector<std::string> err = linesOf(run.err);
+        ASSERT_EQ(err.size(), 2u) << c.what << "\n" << run.err;
+        EXPECT_THAT(err[0], StartsWith("Attempting to open "));
+        EXPECT_THAT(err[1], StartsWith("DeviceName = ("));
+        EXPECT_THAT(run.out, HasSubstr("0030: 44 72 61 76 6f")) << c.what;
+        EXPECT_THAT(run.out, HasSubstr("\n50: 50 -- "))
+            << c.what;  // detect shows the second target
+        EXPECT_THAT(run.out, HasSubstr("dravo> -a 0x50 get 0 6\n0x45 0x45 0x50 0x52 0x4f 0x4d\n"))
+            << c.what;
+        const std::string out =
+            std::regex_replace(run.out, std::regex("after [0-9]+ ms"), "after N ms");
+        EXPECT_THAT(out, HasSubstr("dravo> get STATUS.READY\n" + c.ready +
+                                   "\ndravo> wait STATUS.READY 1\nSTATUS.READY (bit 0 of byte "
+                                   "register 0x0002): read 0x1 as expected after N ms " +
+                                   c.reads + "\n"))
+            << c.what;
+        EXPECT_THAT(out, HasSubstr("dravo> -a 0x50 wait 0x20 0x11\nbyte register 0x0020: read "
+                                   "0x11 as expected after N ms " +
+                                   c.eeprom + "\n"))
+            << c.what;
+    }
 }
 
 TEST(Session, AMissingScriptIsAUsageError) {

@@ -1,6 +1,8 @@
 // wait: polls one read at a time until the register matches, times out
 // naming the last value, and stops at Ctrl-C.
+#include <algorithm>
 #include <csignal>
+#include <regex>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,19 @@ using ::testing::StartsWith;
 namespace {
 
 const char kRead10[] = "VR_I2C_READ_BYTE value=0xa003 index=0x0010 read-back=1 -> ok [00]";
+
+// What a session printed, with the milliseconds a wait took (the machine's
+// time, not the chip's) shown as N.
+std::string withoutWaitTimes(const std::string& text) {
+    return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after N ms");
+}
+
+size_t readsOf(const ToolRun& run, const std::string& reg) {
+    const std::string read = "VR_I2C_READ_BYTE value=0xa003 index=" + reg + " ";
+    return static_cast<size_t>(
+        std::count_if(run.exchanges.begin(), run.exchanges.end(),
+                      [&](const std::string& exchange) { return exchange.rfind(read, 0) == 0; }));
+}
 
 TEST(Wait, AMatchAtOnceIsOneRead) {
     const ToolRun run = runTool({{"-q", "wait", "0x10", "0x0f", "0xf0"}, {}, ""});
@@ -79,6 +94,131 @@ TEST(Wait, CtrlCStopsIt) {
     EXPECT_THAT(run.err, MatchesRegex("dravo wait: interrupted after [0-9]+ ms \\([0-9]+ reads\\); "
                                       "last read 0x00\n"));
     EXPECT_THAT(run.exchanges, Each(kRead10));
+}
+
+// On chips that settle (BRELDRAVO_SIM_CHIPS) a wait takes the reads the
+// chip needs: a settle after N exchanges, or after a time on a clock that
+// steps per exchange (BRELDRAVO_SIM_CLOCK_STEP), lands at the same read on
+// any machine. The write to 0x08 starts the chip; each poll is one
+// exchange, and the interval only how long dravo sleeps between them.
+TEST(Wait, TakesTheReadsAChipNeedsToSettle) {
+    ScratchDir dir;
+    unsigned written = 0;
+    const auto chips = [&](const std::string& statement) {
+        return dir.write("chips" + std::to_string(++written) + ".txt",
+                         "target 0xa003\n" + statement + "\n");
+    };
+    const auto settling = [&](const std::string& after, const std::string& clockStep = "") {
+        std::map<std::string, std::string> settings = {
+            {"BRELDRAVO_SIM_CHIPS",
+             chips("settle 0x02 bits 0x01 to 1 after " + after + " when 0x08 is 1")}};
+        if (!clockStep.empty()) settings["BRELDRAVO_SIM_CLOCK_STEP"] = clockStep;
+        return settings;
+    };
+    const std::map<std::string, std::string> exampleChips = {
+        {"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE},
+        {"BRELDRAVO_SIM_CHIPS", DRAVO_EXAMPLE_CHIPS},
+        {"BRELDRAVO_SIM_CLOCK_STEP", "5ms"}};
+    const std::vector<std::string> withMap = {"--map", DRAVO_EXAMPLE_MAP};
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> options;  // dravo's, before `run`
+        std::string script;                // the session, on standard input
+        int exitCode;
+        std::string out;  // "after N ms" for the time a wait took
+        std::string err;
+        size_t reads;  // of the register waited for
+    };
+    const std::string untilReady = "set 0x08 1\nwait 0x02 1 1 --interval 1ms --timeout 60s\n";
+    const std::string ready =
+        "byte register 0x0002: read 0x01 as expected under mask 0x01 after N ms ";
+    const std::string stopped = "dravo run: stopped at stdin line 2 (-k keeps going)\n";
+    const std::vector<Case> cases = {
+        {"3 exchanges after",
+         settling("3 exchanges"),
+         {},
+         untilReady,
+         0,
+         ready + "(4 reads)\n",
+         "",
+         4},
+        {"at once", settling("0 exchanges"), {}, untilReady, 0, ready + "(1 read)\n", "", 1},
+        {"20 ms after, 5 ms an exchange",
+         settling("20ms", "5ms"),
+         {},
+         untilReady,
+         0,
+         ready + "(4 reads)\n",
+         "",
+         4},
+        {"20 ms after, 1 ms an exchange",
+         settling("20ms", "1ms"),
+         {},
+         untilReady,
+         0,
+         ready + "(20 reads)\n",
+         "",
+         20},
+        // One read, before the chip is ready: the timeout's message and exit.
+        {"a timeout before it settles",
+         settling("3 exchanges"),
+         {},
+         "set 0x08 1\nwait 0x02 1 1 --timeout 0s\n",
+         1,
+         "",
+         "stdin:2: wait: byte register 0x0002: timed out after N ms (1 read) waiting for 0x01 "
+         "under mask 0x01; last read 0x00\n" +
+             stopped,
+         1},
+        // The example chips: COMMAND 1 drops STATUS.READY at once, and it
+        // comes back 20 ms later (4 exchanges of 5 ms).
+        {"the example chips", exampleChips, withMap,
+         "set COMMAND 1\nget STATUS.READY\nwait STATUS.READY 1 --interval 1ms --timeout 60s\n", 0,
+         "0x0\nSTATUS.READY (bit 0 of byte register 0x0002): read 0x1 as expected after N ms (3 "
+         "reads)\n",
+         "", 4},
+        {"the example chips, a timeout", exampleChips, withMap,
+         "set COMMAND 1\nwait STATUS.READY 1 --timeout 0s\n", 1, "",
+         "stdin:2: wait: STATUS.READY (bit 0 of byte register 0x0002): timed out after N ms (1 "
+         "read) waiting for 0x1; last read 0x0\n" +
+             stopped,
+         1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("run");
+        const ToolRun run = runTool({args, c.settings, c.script});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
+        EXPECT_EQ(withoutWaitTimes(run.out), c.out) << c.what;
+        EXPECT_EQ(withoutWaitTimes(run.err), c.err) << c.what;
+        EXPECT_EQ(readsOf(run, "0x0002"), c.reads) << c.what;
+    }
+}
+
+// With the simulator's clock standing still (a step of 0) a bit due 20 ms
+// after the command never comes, so a wait bounded by time ends the same
+// way on any machine: timed out, naming the last value, however many reads
+// it got in.
+TEST(Wait, TimesOutOnABitThatNeverSettles) {
+    ScratchDir dir;
+    const std::string chips = dir.write(
+        "chips.txt", "target 0xa003\nsettle 0x02 bits 0x01 to 1 after 20ms when 0x08 is 1\n");
+    const ToolRun run =
+        runTool({{"-q", "run"},
+                 {{"BRELDRAVO_SIM_CHIPS", chips}, {"BRELDRAVO_SIM_CLOCK_STEP", "0"}},
+                 "set 0x08 1\nwait 0x02 1 1 --timeout 50ms --interval 10ms\n"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, MatchesRegex("stdin:2: wait: byte register 0x0002: timed out after [0-9]+ "
+                                      "ms \\([1-6] reads?\\) waiting for 0x01 under mask 0x01; "
+                                      "last read 0x00\ndravo run: stopped at stdin line 2 "
+                                      "\\(-k keeps going\\)\n"));
+    // The command, then only reads of 0x02, each giving 0.
+    ASSERT_GE(run.exchanges.size(), 3u);
+    EXPECT_THAT(std::vector<std::string>(run.exchanges.begin() + 2, run.exchanges.end()),
+                Each("VR_I2C_READ_BYTE value=0xa003 index=0x0002 read-back=1 -> ok [00]"));
 }
 
 TEST(Wait, AFieldOfTheMapByName) {

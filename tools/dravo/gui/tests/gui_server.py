@@ -16,6 +16,7 @@ from typing import Any, Dict, List, Optional, Tuple
 DRAVO = os.environ.get("DRAVO", "dravo")
 EXAMPLE_MAP = os.environ.get("DRAVO_EXAMPLE_MAP", "")
 EXAMPLE_IMAGE = os.environ.get("DRAVO_EXAMPLE_IMAGE", "")
+EXAMPLE_CHIPS = os.environ.get("DRAVO_EXAMPLE_CHIPS", "")
 # The longest a test waits for the server: generous, for a loaded machine
 # (a test waits for evidence, so a quick server costs no more).
 TIMEOUT = 60

@@ -33,7 +33,8 @@ def test_state_shows_the_open_board_addresses_and_the_maps_values(gui):
     assert ctrl["fields"][2] == {"name": "MODE", "high": 5, "low": 4, "bits": "bits 5:4"}
     # Every readable register was read once at start; COMMAND is write-only.
     assert answer["values"] == {"CHIP_ID": 0x42, "REVISION": 0x44, "STATUS": 0x01, "IRQ_MASK": 0x7F,
-                                "GAIN": 0x80, "CTRL": 0x10, "SERIAL": 0x1234, "CONFIG": 0x0001}
+                                "GAIN": 0x80, "CTRL": 0x10, "SERIAL": 0x1234, "CONFIG": 0x0001,
+                                "TEMPERATURE": 0x0000}
 
 
 @pytest.mark.parametrize("request_body,values", [
@@ -114,8 +115,8 @@ def test_a_whole_register_write_names_its_target_first(gui):
 
 
 def test_a_failed_write_is_not_shown_as_written(start_gui):
-    # The start reads the map's registers in 10 exchanges; 11 reads CTRL.
-    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "12"})
+    # The start reads the map's registers in 12 exchanges; 13 reads CTRL.
+    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "14"})
     _, answer = server.post("/api/map/write", {"name": "CTRL.ENABLE", "value": 1})
     assert answer["ok"] is False
     assert answer["values"] == [] and answer["written"] == 0
@@ -125,7 +126,7 @@ def test_a_failed_write_is_not_shown_as_written(start_gui):
 
 
 def test_a_failed_field_read_changes_no_value(start_gui):
-    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "11"})
+    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "13"})
     _, answer = server.post("/api/map/read", {"name": "REVISION.MAJOR"})
     assert answer["ok"] is False
     assert "value" not in answer
