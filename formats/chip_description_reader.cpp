@@ -388,10 +388,6 @@ private:
     size_t current_ = kNone;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 bool parseSimDuration(const std::string& text, std::uint64_t* nanoseconds) {

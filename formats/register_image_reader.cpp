@@ -160,10 +160,6 @@ private:
     std::optional<size_t> targetIndex_;  // in image.targets, once target_ has one
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 ImageReading readRegisterImage(const std::string& path) {
