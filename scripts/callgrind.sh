@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Instruction counts (valgrind --tool=callgrind) for the benchmark cases:
-# per item for the transfers against their baselines, per open for the scan.
+# per item for the transfers against their baselines, per open for the scan,
+# per exchange with a described chip against the plain target.
 # Stable where timings are noisy. For the open, "outside the platform" leaves
 # out the instructions inside platform calls (the simulator's bookkeeping),
 # keeping the library's own (and the benchmark's thin wrappers around those
@@ -28,6 +29,11 @@ done | awk '
     value[$1 " " $4 " " key] = per
     if (!(key in seen)) { seen[key] = 1; order[++n] = key }
   }
+  $1 == "chips" {
+    # chips EXPORT CASE all REPS TOTAL
+    chips[$2 " " $3] = $6 / $5
+    if (!(($2 " " $3) in seenChip)) { seenChip[$2 " " $3] = 1; chipOrder[++c] = $2 " " $3 }
+  }
   $1 == "open" {
     # open BEFORE all|own REPS TOTAL
     opens[$2 " " $3] = $5 / $4
@@ -48,5 +54,13 @@ done | awk '
       b = openOrder[i]
       printf "| %d interfaces before the board | %.0f | %.0f | %.0f |\n", b, opens[b " all"], opens[b " own"],
              opens[b " own"] / (b + 1)
+    }
+    print ""
+    print "| export | chip target | Ir/exchange | plain target Ir/exchange | difference |"
+    print "|---|---|---:|---:|---:|"
+    for (i = 1; i <= c; i++) {
+      split(chipOrder[i], k, " "); plain = chips[k[1] " plain"]
+      printf "| %s | %s | %.1f | %.1f | %+.1f |\n", k[1], k[2], chips[chipOrder[i]], plain,
+             chips[chipOrder[i]] - plain
     }
   }'

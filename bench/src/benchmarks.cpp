@@ -6,6 +6,7 @@
 
 #include "allocation_counter.h"
 #include "cases.h"
+#include "chip_cases.h"
 #include "summary_reporter.h"
 
 namespace {
@@ -48,6 +49,24 @@ void openCase(benchmark::State& state) {
     closeBoard();
 }
 
+// One exchange a call, with the same register of a target that has a chip
+// description or none.
+void chipExchangeCase(benchmark::State& state, ChipCase chipCase, ChipAccess access) {
+    openChipBoard(chipCase);
+    runChipExchange(access);  // warm
+    const AllocationCount before = allocationCount();
+    for (auto _ : state) {
+        if (!runChipExchange(access)) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+    }
+    const AllocationCount after = allocationCount();
+    state.counters["allocs/exchange"] = benchmark::Counter(
+        static_cast<double>(after.total - before.total), benchmark::Counter::kAvgIterations);
+    closeBoard();
+}
+
 }  // namespace
 
 void registerBenchmarks() {
@@ -62,4 +81,10 @@ void registerBenchmarks() {
     auto* b = benchmark::RegisterBenchmark("library/Dravo_OpenUsbDevice", openCase);
     for (unsigned before : kInterfacesBefore) b->Arg(before);
     b->Unit(benchmark::kMicrosecond);
+    for (ChipAccess access : kChipAccesses) {
+        for (ChipCase chipCase : kChipCases) {
+            const std::string name = chipBenchmarkName(access, chipCase);
+            benchmark::RegisterBenchmark(name.c_str(), chipExchangeCase, chipCase, access);
+        }
+    }
 }

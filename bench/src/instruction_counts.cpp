@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cases.h"
+#include "chip_cases.h"
 #include "platform_meter.h"
 
 namespace {
@@ -57,6 +58,14 @@ int countInstructions() {
         count(
             "open " + std::to_string(before), 1000 / before + 1, [] { return runOpen(); }, true);
         closeBoard();
+    }
+    for (ChipAccess access : kChipAccesses) {
+        for (ChipCase chipCase : kChipCases) {
+            openChipBoard(chipCase);
+            count("chips " + chipCountLabel(access, chipCase), 16384,
+                  [=] { return runChipExchange(access); });
+            closeBoard();
+        }
     }
     return 0;
 }

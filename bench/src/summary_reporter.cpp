@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cases.h"
+#include "chip_cases.h"
 
 namespace {
 
@@ -81,5 +82,22 @@ void SummaryReporter::printSummary(std::ostream& out) const {
             << formatted("%.3f", open->nsPerIteration / 1e3 / (before + 1)) << " | "
             << formatted("%.0f", open->counters.at("allocs/open")) << " | "
             << formatted("%.0f", open->counters.at("library allocs/open")) << " |\n";
+    }
+
+    out << "\n| export | chip target | ns/exchange | plain target ns/exchange | difference ns | "
+           "allocs/exchange |\n"
+        << "|---|---|---:|---:|---:|---:|\n";
+    // Cases without arguments: their keys end in "/".
+    for (ChipAccess access : kChipAccesses) {
+        const Figures* plain = find(chipBenchmarkName(access, ChipCase::Plain) + "/");
+        for (ChipCase chipCase : kChipCases) {
+            const Figures* chip = find(chipBenchmarkName(access, chipCase) + "/");
+            if (!chip || !plain) continue;
+            out << "| " << chipAccessName(access) << " | " << chipCaseMeaning(chipCase) << " | "
+                << formatted("%.1f", chip->nsPerIteration) << " | "
+                << formatted("%.1f", plain->nsPerIteration) << " | "
+                << formatted("%+.1f", chip->nsPerIteration - plain->nsPerIteration) << " | "
+                << formatted("%.0f", chip->counters.at("allocs/exchange")) << " |\n";
+        }
     }
 }

@@ -1,6 +1,7 @@
 // Google Benchmark's console output, followed by the summary tables: per
 // transfer case the time per item of the library and of its baseline and
-// their ratio, allocations per call; per open the cost by interfaces ahead.
+// their ratio, allocations per call; per open the cost by interfaces ahead;
+// per chip case the time of an exchange against the plain target's.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -87,6 +87,11 @@ elseif(CASE STREQUAL "probe_settings")
   set(program settings_probe.exe)
   set(args)
   set(exit 0)
+elseif(CASE STREQUAL "probe_chips")
+  # Its own variables and checks: 1 if a result or a value differed.
+  set(program chips_probe.exe)
+  set(args)
+  set(exit 0)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
@@ -94,6 +99,7 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt ${here}/probe-image.txt ${here}/spi-image.txt ${here}/spi-image.dravo ${here}/spi-one.dravo
+          ${here}/chips.txt ${here}/bad-chips.txt
           ${here}/../../../tools/dravo/example-image.txt DESTINATION ${WORK})
 
 execute_process(
