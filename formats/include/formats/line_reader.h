@@ -47,9 +47,4 @@ private:
     std::string reason_;
 };
 
-// Closes the file a reader read, for a std::unique_ptr that holds it.
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace formats
