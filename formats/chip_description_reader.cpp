@@ -313,9 +313,12 @@ public:
         for (const ChipTarget& t : description.targets) {
             for (size_t i = 0; i < t.rules.size(); ++i) {
                 const ChipRule& r = t.rules[i];
-                if (t.eeprom.present && !r.field.word && r.field.reg >= t.eeprom.size)
-                    return at(r.line, "register " + hex(r.field.reg) + " is past the EEPROM's " +
-                                          std::to_string(t.eeprom.size) + " bytes");
+                for (const ChipField* f : {&r.field, &r.when}) {
+                    const bool named = f == &r.field || r.kind == ChipRuleKind::kSettle;
+                    if (named && t.eeprom.present && !f->word && f->reg >= t.eeprom.size)
+                        return at(r.line, "register " + hex(f->reg) + " is past the EEPROM's " +
+                                              std::to_string(t.eeprom.size) + " bytes");
+                }
                 if (!givesValue(r.kind)) continue;
                 for (size_t j = 0; j < i; ++j) {
                     const ChipRule& o = t.rules[j];

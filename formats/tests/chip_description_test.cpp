@@ -90,6 +90,9 @@ TEST(ChipDescription, RefusesAMalformedStatementWithItsLine) {
          ", line 3: register 0x10 already takes those bits from line 2"},
         {"target 0xa050\nread-only 0x100\neeprom size 256 page 16 write-cycle 5ms\n",
          ", line 2: register 0x100 is past the EEPROM's 256 bytes"},
+        {"target 0xa050\neeprom size 256 page 16 write-cycle 5ms\nsettle 0x10 to 1 after 1ms when "
+         "0x300 is 1\n",
+         ", line 3: register 0x300 is past the EEPROM's 256 bytes"},
         {"target 0xa050\neeprom size 256 page 24 write-cycle 5ms\n",
          ", line 2: 'page' wants a page of 1 to 256 bytes that divides the size"},
         {"target 0xa050\neeprom size 256 page 16 write-cycle 5ms\neeprom size 8 page 8 write-cycle "
@@ -131,7 +134,9 @@ TEST(ChipDescription, DurationsAreWholeNumbersWithAUnit) {
           Case{"ms", false, 0}, Case{"-1ms", false, 0}, Case{"5 ms", false, 0}}) {
         std::uint64_t value = 0;
         EXPECT_EQ(formats::parseSimDuration(c.text, &value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, c.nanoseconds) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.nanoseconds) << c.text;
+        }
     }
 }
 

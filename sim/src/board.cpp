@@ -38,7 +38,9 @@ Move moveOf(uint16_t index) {
 class ChipExchange {
 public:
     ChipExchange(I2cTarget& target, const Board& board, unsigned exchange)
-        : target_(target), now_(board.clock.now(exchange)) {}
+        // The machine's clock costs a system call: read only for a chip that
+        // has something to time.
+        : target_(target), now_(target.chip->runsOnTime() ? board.clock.now(exchange) : 0) {}
     bool begin() { return target_.chip->begin(target_, now_); }
     int read(bool word, uint16_t reg) {
         return target_.chip->read(target_, word, word ? reg : target_.chip->byteAddress(reg), now_);

@@ -40,12 +40,15 @@ Chip::Chip(formats::ChipTarget description)
         const std::uint32_t k = key(rule.field.word, rule.field.reg);
         hasRules_.set(k);
         rulesOf_[k].push_back(i);
+        runsOnTime_ = runsOnTime_ || rule.pace.byTime || rule.delay.byTime;
         if (rule.kind == ChipRuleKind::kSettle) {
             const std::uint32_t trigger = key(rule.when.word, rule.when.reg);
             hasRules_.set(trigger);
             triggersOf_[trigger].push_back(i);
         }
     }
+    const formats::ChipEeprom& eeprom = description_.eeprom;
+    runsOnTime_ = runsOnTime_ || (eeprom.present && eeprom.writeCycle.byTime);
 }
 
 const std::vector<std::size_t>& Chip::rulesAt(std::uint32_t k) const {

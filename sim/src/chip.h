@@ -45,6 +45,8 @@ public:
     std::uint16_t pageWriteAddress(std::uint16_t first, unsigned k) const;
 
     void setHook(BrelDravoSimHook hook, void* context);
+    // Whether anything of it runs on the simulator's clock.
+    bool runsOnTime() const { return runsOnTime_; }
     bool empty() const {
         return description_.rules.empty() && !description_.eeprom.present && !hook_;
     }
@@ -67,9 +69,10 @@ private:
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> rulesOf_;     // by key()
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> triggersOf_;  // settles by `when`
     std::vector<std::size_t> pending_;  // settles waiting to land
-    std::uint64_t exchanges_ = 0;       // with this target
-    bool busy_ = false;                 // in an EEPROM's write cycle
-    std::uint64_t busyUntil_ = 0;       // exchange number or time
+    bool runsOnTime_ = false;
+    std::uint64_t exchanges_ = 0;  // with this target
+    bool busy_ = false;            // in an EEPROM's write cycle
+    std::uint64_t busyUntil_ = 0;  // exchange number or time
     bool wroteInTransfer_ = false;
     BrelDravoSimHook hook_ = nullptr;
     void* hookContext_ = nullptr;

@@ -66,8 +66,9 @@ TEST_F(Chips, AccessMarksShapeWhatAWriteLeavesAndAReadGives) {
         SCOPED_TRACE(c.statement);
         sim::reset();
         load(std::string("target 0xa003\n") + c.statement + "\n", "0010: 0f\n");
-        if (c.written >= 0)
+        if (c.written >= 0) {
             EXPECT_EQ(writeByte(0x10, static_cast<unsigned char>(c.written)), c.writeResult);
+        }
         EXPECT_EQ(reads(0x10, static_cast<int>(c.reads.size())), c.reads);
         EXPECT_EQ(sim::i2cByte(0xA003, 0x10), c.stored);
         Dravo_CloseUsbDevice();
@@ -145,10 +146,11 @@ TEST_F(Chips, NoiseStaysInItsSpreadAndRepeatsWithItsSeed) {
         }
         EXPECT_GT(std::set<int>(values.begin(), values.end()).size(), 3u)
             << "noise that does not move";
-        if (round == 0)
+        if (round == 0) {
             first = values;
-        else
+        } else {
             EXPECT_EQ(values, first);
+        }
         Dravo_CloseUsbDevice();
     }
 }
