@@ -24,7 +24,8 @@ extern "C" {
 /* access: one of the four above; reg: the register; value: what the chip is
  * about to give (a read) or store (a write). Returns the value to give or
  * store instead (its low 8 or 16 bits are used), or one of the results
- * above. */
+ * above. A refused read still counts as a read of the chip: a FIFO or a
+ * counter has moved on, clear-on-read bits are cleared. */
 typedef int (*BrelDravoSimHook)(void* context, int access, unsigned reg, unsigned value);
 
 /* Calls hook(context, ...) on every read and write of the target with I2C
