@@ -117,7 +117,8 @@ BOOL WINAPI simDeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpI
     if (fault != s.exchangeFaults.end() && fault->second.fail)
         return finish(false, fault->second.error, 0);
 
-    const BoardReply reply = runVendorRequest(s.board, static_cast<const uint8_t*>(lpInBuffer), number);
+    const BoardReply reply =
+        runVendorRequest(s.board, static_cast<const uint8_t*>(lpInBuffer), number);
     if (!reply.ok) return finish(false, reply.error, 0);
 
     DWORD returned = reply.length < nOutBufferSize ? reply.length : nOutBufferSize;
