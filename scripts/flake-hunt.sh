@@ -43,8 +43,6 @@ done
 # once as jobs allows, each with a report of its own.
 export BRELDRAVO_LIBRARY=$PWD/build/debug/src/libBrelDravo.so
 export DRAVO=$PWD/build/debug/tools/dravo/dravo
-export DRAVO_EXAMPLE_MAP=$PWD/tools/dravo/example.map
-export DRAVO_EXAMPLE_IMAGE=$PWD/tools/dravo/example-image.txt
 pytest_runs() {
   local name=$1 dir=$2 parallel=$3
   shift 3

@@ -25,9 +25,6 @@ cmake --build --preset debug --target dravo
 ctest --test-dir build/debug -L gui --output-on-failure
 
 export DRAVO=$PWD/build/debug/tools/dravo/dravo
-export DRAVO_EXAMPLE_MAP=$PWD/tools/dravo/example.map
-export DRAVO_EXAMPLE_IMAGE=$PWD/tools/dravo/example-image.txt
-export DRAVO_EXAMPLE_CHIPS=$PWD/tools/dravo/example-chips.txt
 export DRAVO_GUI_SCREENSHOTS=${shots:-$PWD/build/debug/gui-screenshots}
 "$python" -m pytest -q -p no:cacheprovider tools/dravo/gui/tests/browser
 # The benchmark, briefly, so that it keeps working (its figures: README).

@@ -5,7 +5,7 @@
     the click to the grid drawn, against the same request sent directly;
   - the server's memory over a run of watching (a shortened hour).
     /usr/bin/python3 gui_bench.py [--brief]
-Needs DRAVO, DRAVO_EXAMPLE_MAP and DRAVO_EXAMPLE_IMAGE as the tests do."""
+Needs DRAVO as the tests do."""
 
 import http.client
 import os

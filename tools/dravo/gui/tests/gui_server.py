@@ -11,12 +11,15 @@ import socket
 import subprocess
 import tempfile
 import time
+from pathlib import Path
 from typing import Any, Dict, List, Optional, Tuple
 
 DRAVO = os.environ.get("DRAVO", "dravo")
-EXAMPLE_MAP = os.environ.get("DRAVO_EXAMPLE_MAP", "")
-EXAMPLE_IMAGE = os.environ.get("DRAVO_EXAMPLE_IMAGE", "")
-EXAMPLE_CHIPS = os.environ.get("DRAVO_EXAMPLE_CHIPS", "")
+# The demo board's files beside dravo's sources, whoever runs the tests.
+EXAMPLES = Path(__file__).resolve().parents[2]
+EXAMPLE_MAP = str(EXAMPLES / "example.map")
+EXAMPLE_IMAGE = str(EXAMPLES / "example-image.txt")
+EXAMPLE_CHIPS = str(EXAMPLES / "example-chips.txt")
 # The longest a test waits for the server: generous, for a loaded machine
 # (a test waits for evidence, so a quick server costs no more).
 TIMEOUT = 60
