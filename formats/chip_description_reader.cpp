@@ -1,7 +1,5 @@
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include "formats/chip_description.h"
@@ -420,33 +418,25 @@ bool parseSimDuration(const std::string& text, std::uint64_t* nanoseconds) {
 
 ChipReading readChipDescription(const std::string& path) {
     ChipReading reading;
-    const OwnedFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        reading.error = std::string(": cannot read it: ") + std::strerror(errno);
-        return reading;
-    }
-    LineReader lines(file.get(), path, true);
     DescriptionReader reader;
-    std::string text;
-    LineReader::Status status = LineReader::kLine;
-    while ((status = lines.next(text)) == LineReader::kLine) {
-        reader.lineNumber = lines.lineNumber();
-        try {
-            reader.line(text);
-        } catch (const Refusal& refusal) {
-            reading.error = ", line " + std::to_string(lines.lineNumber()) + ": " + refusal.what;
-            return reading;
-        }
-    }
-    const std::string where = ", line " + std::to_string(lines.lineNumber());
-    if (status == LineReader::kRefused)
-        reading.error = where + ": the line " + lines.reason();
-    else if (status == LineReader::kFailed)
-        reading.error = where + ": cannot read it: " + lines.problem();
-    else if (reader.description.targets.empty())
-        reading.error = where + " (the end): no 'target' line in it";
-    else
-        reading.error = reader.check();
+    unsigned lines = 0;
+    const std::string unread = readFileLines(
+        path,
+        [&](const std::string& text, unsigned number) {
+            reader.lineNumber = number;
+            try {
+                reader.line(text);
+                return true;
+            } catch (const Refusal& refusal) {
+                reading.error = ", line " + std::to_string(number) + ": " + refusal.what;
+                return false;
+            }
+        },
+        &lines);
+    if (reading.error.empty()) reading.error = unread;
+    if (reading.error.empty() && reader.description.targets.empty())
+        reading.error = ", line " + std::to_string(lines) + " (the end): no 'target' line in it";
+    if (reading.error.empty()) reading.error = reader.check();
     if (reading.error.empty()) reading.description = std::move(reader.description);
     return reading;
 }

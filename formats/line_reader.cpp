@@ -49,4 +49,24 @@ LineReader::Status LineReader::next(std::string& line) {
     return kLine;
 }
 
+std::string readFileLines(const std::string& path,
+                          const std::function<bool(const std::string&, unsigned)>& take,
+                          unsigned* lastLine) {
+    *lastLine = 0;
+    const OwnedFile file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::string(": cannot read it: ") + std::strerror(errno);
+    LineReader lines(file.get(), path, true);
+    std::string text;
+    LineReader::Status status;
+    while ((status = lines.next(text)) == LineReader::kLine) {
+        *lastLine = lines.lineNumber();
+        if (!take(text, lines.lineNumber())) return "";
+    }
+    *lastLine = lines.lineNumber();
+    const std::string where = ", line " + std::to_string(lines.lineNumber());
+    if (status == LineReader::kRefused) return where + ": the line " + lines.reason();
+    if (status == LineReader::kFailed) return where + ": cannot read it: " + lines.problem();
+    return "";
+}
+
 }  // namespace formats

@@ -1,9 +1,7 @@
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "formats/line_reader.h"
 #include "formats/register_image.h"
@@ -164,27 +162,23 @@ private:
 
 ImageReading readRegisterImage(const std::string& path) {
     ImageReading reading;
-    const OwnedFile file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        reading.error = std::string(": cannot read it: ") + std::strerror(errno);
-        return reading;
-    }
-    LineReader lines(file.get(), path, true);
     ImageReader reader;
-    std::string text;
-    LineReader::Status status = LineReader::kLine;
-    while (reader.error.empty() && (status = lines.next(text)) == LineReader::kLine)
-        reader.line(text, lines.lineNumber());
-    const std::string where = ", line " + std::to_string(lines.lineNumber());
+    unsigned lines = 0;
+    const std::string unread = readFileLines(
+        path,
+        [&reader](const std::string& text, unsigned number) {
+            reader.line(text, number);
+            return reader.error.empty();
+        },
+        &lines);
     if (!reader.error.empty())
         reading.error = reader.error;
-    else if (status == LineReader::kRefused)
-        reading.error = where + ": the line " + lines.reason();
-    else if (status == LineReader::kFailed)
-        reading.error = where + ": cannot read it: " + lines.problem();
+    else if (!unread.empty())
+        reading.error = unread;
     else if (reader.image.cells == 0)
         reading.error =
-            where + " (the end): no register in it (rows as `dravo dump` or i2cdump print them)";
+            ", line " + std::to_string(lines) +
+            " (the end): no register in it (rows as `dravo dump` or i2cdump print them)";
     else
         reading.image = std::move(reader.image);
     return reading;

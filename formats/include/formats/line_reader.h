@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,5 +47,15 @@ private:
     std::string problem_;
     std::string reason_;
 };
+
+// Reads the file at `path` line by line, as a LineReader with the 16 MiB
+// limit, handing each line and its number to `take` until it returns false.
+// Returns why the file was not read to its end, as what follows the file's
+// name in a message (": cannot read it: No such file or directory", ", line
+// 3: the line holds a NUL byte"); "" when it was, or when `take` stopped.
+// *lastLine: the number of the last line handed over (at the end, how many).
+std::string readFileLines(const std::string& path,
+                          const std::function<bool(const std::string&, unsigned)>& take,
+                          unsigned* lastLine);
 
 }  // namespace formats
