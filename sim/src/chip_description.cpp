@@ -1,12 +1,10 @@
 // Chip descriptions read into the board: each target named gets a Chip
-// (made if the board lacks the target, as an image makes one), and the
-// board's clock is the one its behaviours run on.
+// (made if the board lacks the target, as an image makes one).
 #include "chip_description.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "sim/hook.h"
 #include "trace.h"
 
 namespace sim {
@@ -30,41 +28,8 @@ std::string loadChipDescriptionInto(State& s, const std::string& path) {
 
 bool loadChipDescription(const std::string& path) {
     const std::string error = loadChipDescriptionInto(state(), path);
-    if (!error.empty()) {
-        const std::string message = "chip description " + path + error;
-        std::fprintf(stderr, "BrelDravo simulator: %s\n", message.c_str());
-        traceNote(message.c_str());
-    }
+    if (!error.empty()) reportProblem("chip description " + path + error);
     return error.empty();
 }
 
-void setClockStep(uint64_t nanoseconds) {
-    SimClock& clock = state().board.clock;
-    clock.stepped = true;
-    clock.step = nanoseconds;
-}
-
-void useMachineClock() {
-    SimClock& clock = state().board.clock;
-    clock.stepped = false;
-    clock.started = std::chrono::steady_clock::now();
-}
-
 }  // namespace sim
-
-extern "C" int BrelDravoSim_SetTargetHook(unsigned addressWord, BrelDravoSimHook hook,
-                                          void* context) {
-    auto& targets = sim::state().board.targets;
-    const auto found = targets.find(static_cast<uint16_t>(addressWord));
-    if (found == targets.end() || addressWord > 0xFFFF) return 1;
-    sim::I2cTarget& target = *found->second;
-    if (!target.chip) {
-        if (!hook) return 0;
-        formats::ChipTarget none;
-        none.addressWord = static_cast<uint16_t>(addressWord);
-        target.chip = std::make_unique<sim::Chip>(std::move(none));
-    }
-    target.chip->setHook(hook, context);
-    if (target.chip->empty()) target.chip.reset();  // back to the plain register file
-    return 0;
-}

@@ -48,11 +48,7 @@ ImageLoad loadRegisterImageInto(State& s, const std::string& path) {
 
 bool loadRegisterImage(const std::string& path) {
     const ImageLoad load = loadRegisterImageInto(state(), path);
-    if (!load.error.empty()) {
-        const std::string message = "register image " + path + load.error;
-        std::fprintf(stderr, "BrelDravo simulator: %s\n", message.c_str());
-        traceNote(message.c_str());
-    }
+    if (!load.error.empty()) reportProblem("register image " + path + load.error);
     return load.error.empty();
 }
 

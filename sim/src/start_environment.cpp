@@ -120,8 +120,7 @@ std::vector<std::string> applySettings(State& s, const Settings& settings) {
     const std::string step = settings[kClockStepSetting];
     uint64_t nanoseconds = 0;
     if (!step.empty() && formats::parseSimDuration(step, &nanoseconds)) {
-        s.board.clock.stepped = true;
-        s.board.clock.step = nanoseconds;
+        s.board.clock.stepBy(nanoseconds);
     } else if (!step.empty()) {
         refuse(kClockStepSetting, step,
                ": not a duration (a whole number and ns, us, ms or s: 5ms, 250us; or 0)");

@@ -7,6 +7,7 @@
 
 #include "environment.h"
 #include "last_error_kept.h"
+#include "sim/hook.h"
 #include "trace.h"
 
 namespace sim {
@@ -64,10 +65,8 @@ Settings& lastSettings() {
 // Applies settings to a state in its default state, each problem reported
 // where the user sees it.
 void apply(State& s, const Settings& settings) {
-    for (const std::string& problem : applySettings(s, settings)) {
-        std::fprintf(stderr, "BrelDravo simulator: %s; the board is absent\n", problem.c_str());
-        traceNote((problem + "; the board is absent").c_str());
-    }
+    for (const std::string& problem : applySettings(s, settings))
+        reportProblem(problem + "; the board is absent");
 }
 
 }  // namespace
@@ -180,6 +179,8 @@ uint16_t bufferWord(uint16_t position) { return state().board.buffer[position]; 
 void setBufferWord(uint16_t position, uint16_t value) { state().board.buffer[position] = value; }
 uint32_t spiRegister(uint16_t number) { return state().board.spi[number & 0xFFF]; }
 void setSpiRegister(uint16_t number, uint32_t value) { state().board.spi[number & 0xFFF] = value; }
+void setClockStep(uint64_t nanoseconds) { state().board.clock.stepBy(nanoseconds); }
+void useMachineClock() { state().board.clock.followMachine(); }
 
 const std::vector<ExchangeRecord>& exchanges() { return state().exchanges; }
 const std::vector<ClassDevsRecord>& classDevsCalls() { return state().classDevsCalls; }
@@ -201,3 +202,21 @@ size_t openHandleCount() { return state().boardHandles.size(); }
 size_t liveDeviceInfoSetCount() { return state().sets.size(); }
 
 }  // namespace sim
+
+extern "C" int BrelDravoSim_SetTargetHook(unsigned addressWord, BrelDravoSimHook hook,
+                                          void* context) {
+    if (addressWord > 0xFFFF) return 1;
+    auto& targets = sim::state().board.targets;
+    const auto found = targets.find(static_cast<uint16_t>(addressWord));
+    if (found == targets.end()) return 1;
+    sim::I2cTarget& target = *found->second;
+    if (!target.chip) {
+        if (!hook) return 0;
+        formats::ChipTarget none;
+        none.addressWord = static_cast<uint16_t>(addressWord);
+        target.chip = std::make_unique<sim::Chip>(std::move(none));
+    }
+    target.chip->setHook(hook, context);
+    if (target.chip->empty()) target.chip.reset();  // back to the plain register file
+    return 0;
+}

@@ -31,6 +31,14 @@ struct SimClock {
     uint64_t step = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
+    void stepBy(uint64_t nanoseconds) {
+        stepped = true;
+        step = nanoseconds;
+    }
+    void followMachine() {
+        stepped = false;
+        started = std::chrono::steady_clock::now();
+    }
     uint64_t now(unsigned exchange) const {
         if (stepped) return exchange * step;
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(

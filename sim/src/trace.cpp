@@ -207,4 +207,9 @@ void traceNote(const char* text) {
     if (tracing()) writeLine(formats::noteLine(text ? text : ""));
 }
 
+void reportProblem(const std::string& message) {
+    std::fprintf(stderr, "BrelDravo simulator: %s\n", message.c_str());
+    traceNote(message.c_str());
+}
+
 }  // namespace sim

@@ -32,5 +32,8 @@ void traceMessageBox(const char* caption, const char* text);
 std::string messageBoxLine(const char* caption, const char* text);
 // A free-form note, e.g. about the register image loaded at start.
 void traceNote(const char* text);
+// What the user must be told (a setting or a file that cannot be honoured):
+// "BrelDravo simulator: MESSAGE" on stderr, and MESSAGE in the trace.
+void reportProblem(const std::string& message);
 
 }  // namespace sim
