@@ -64,4 +64,20 @@ std::string tableRow(unsigned rowStart, unsigned cellsFirst, const std::vector<T
     return line;
 }
 
+std::string registerTable(std::uint16_t addressWord, unsigned first,
+                          const std::vector<TableCell>& cells, bool words) {
+    const unsigned last = first + static_cast<unsigned>(cells.size()) - 1;
+    std::string text =
+        tableHeading(addressWord, first, last, words) + "\n" + tableColumns(words) + "\n";
+    const unsigned perRow = registersPerRow(words);
+    for (unsigned row = first - first % perRow; row <= last; row += perRow) {
+        const unsigned from = row < first ? first : row;
+        const unsigned to = row + perRow < last + 1 ? row + perRow : last + 1;
+        const std::vector<TableCell> rowCells(cells.begin() + (from - first),
+                                              cells.begin() + (to - first));
+        text += tableRow(row, from, rowCells, words) + "\n";
+    }
+    return text;
+}
+
 }  // namespace formats

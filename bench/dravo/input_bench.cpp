@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/register_table.h"
+
 extern char** environ;
 
 namespace {
@@ -96,20 +98,11 @@ std::string readText(const std::string& path) {
 
 // A byte image of 256 registers of target 0xa050, as dump writes it.
 std::string eepromImage() {
-    std::string text =
-        "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers 0x0000 "
-        "to 0x00ff\n";
-    char cell[8];
-    for (int row = 0; row < 0x100; row += 16) {
-        std::snprintf(cell, sizeof cell, "%04x:", row);
-        text += cell;
-        for (int reg = row; reg < row + 16; ++reg) {
-            std::snprintf(cell, sizeof cell, " %02x", (reg * 7 + 1) & 0xFF);
-            text += cell;
-        }
-        text += "\n";
-    }
-    return text;
+    std::vector<formats::TableCell> cells;
+    for (int reg = 0; reg < 0x100; ++reg)
+        cells.push_back(
+            {formats::TableCell::kValue, static_cast<std::uint16_t>((reg * 7 + 1) & 0xFF)});
+    return formats::registerTable(0xA050, 0, cells, false);
 }
 
 struct Programming {

@@ -23,35 +23,18 @@ std::string caseText(const std::string& name) {
     return "no case " + name;
 }
 
-// A table as dump writes it: heading, columns, then row by row.
-std::string table(std::uint16_t addressWord, unsigned first, const std::vector<TableCell>& cells,
-                  bool words) {
-    const unsigned last = first + static_cast<unsigned>(cells.size()) - 1;
-    std::string text = formats::tableHeading(addressWord, first, last, words) + "\n" +
-                       formats::tableColumns(words) + "\n";
-    const unsigned perRow = formats::registersPerRow(words);
-    for (unsigned row = first - first % perRow; row <= last; row += perRow) {
-        const unsigned from = row < first ? first : row;
-        const std::vector<TableCell> rowCells(
-            cells.begin() + (from - first),
-            cells.begin() + std::min(row + perRow, last + 1) - first);
-        text += formats::tableRow(row, from, rowCells, words) + "\n";
-    }
-    return text;
-}
-
 TEST(RegisterTable, AByteDumpIsTheByteImage) {
     const std::vector<TableCell> cells = {value(0x41), value(0x42), kFailed,     kNotRead,
                                           value(0x00), value(0xFF), value(0x7E), value(0x20),
                                           value(1),    value(2),    value(3),    value(4),
                                           value(5),    value(6),    value(7),    value(8)};
-    EXPECT_EQ(table(0xA048, 0x08, cells, false), caseText("ByteDump"));
+    EXPECT_EQ(formats::registerTable(0xA048, 0x08, cells, false), caseText("ByteDump"));
 }
 
 TEST(RegisterTable, AWordDumpIsTheWordImage) {
     const std::vector<TableCell> cells = {value(0xBEEF), kFailed,       kNotRead,
                                           value(0x0102), value(0x0304), value(0xFFFF)};
-    EXPECT_EQ(table(0xA003, 0xFFFA, cells, true), caseText("WordDump"));
+    EXPECT_EQ(formats::registerTable(0xA003, 0xFFFA, cells, true), caseText("WordDump"));
 }
 
 TEST(RegisterTable, RowsKeepTheirCellsInPlaceAndEndWithoutBlanks) {

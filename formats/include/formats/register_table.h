@@ -29,5 +29,9 @@ unsigned registersPerRow(bool words);
 // cells[i] is register cellsFirst + i, every other cell is blank.
 std::string tableRow(unsigned rowStart, unsigned cellsFirst, const std::vector<TableCell>& cells,
                      bool words);
+// The whole table of cells[i] = register first + i (at least one): heading,
+// columns, then row by row, each line ended; what `dravo dump` writes.
+std::string registerTable(std::uint16_t addressWord, unsigned first,
+                          const std::vector<TableCell>& cells, bool words);
 
 }  // namespace formats

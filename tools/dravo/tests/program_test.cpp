@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "formats/register_table.h"
 #include "tool_process.h"
 
 using ::testing::ElementsAre;
@@ -252,21 +253,12 @@ TEST(Program, SpiRowsAreLeftAlone) {
 // reads the byte written, on any machine.
 TEST(Program, AnEepromIsWrittenAsFastAsItsWriteCyclesAllow) {
     ScratchDir dir;
-    std::string text =
-        "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers 0x0000 "
-        "to 0x00ff\n";
     const auto valueOf = [](int reg) { return (reg * 7 + 1) & 0xff; };
-    for (int row = 0; row < 0x100; row += 16) {
-        char cells[8];
-        std::snprintf(cells, sizeof cells, "%04x:", row);
-        text += cells;
-        for (int reg = row; reg < row + 16; ++reg) {
-            std::snprintf(cells, sizeof cells, " %02x", valueOf(reg));
-            text += cells;
-        }
-        text += "\n";
-    }
-    const std::string image = dir.write("eeprom.txt", text);
+    std::vector<formats::TableCell> cells;
+    for (int reg = 0; reg < 0x100; ++reg)
+        cells.push_back({formats::TableCell::kValue, static_cast<std::uint16_t>(valueOf(reg))});
+    const std::string image =
+        dir.write("eeprom.txt", formats::registerTable(0xA050, 0, cells, false));
     const std::map<std::string, std::string> eeprom = {
         {"BRELDRAVO_SIM_CHIPS",
          dir.write("chips", "target 0xa050\neeprom size 256 page 16 write-cycle 5ms\n")},
@@ -351,17 +343,8 @@ TEST(Program, JsonGivesAnEventForEachRegisterWritten) {
 
 // All 65536 byte registers, so that the signal comes during a program.
 std::string wholeImage() {
-    std::string text =
-        "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0000 "
-        "to 0xffff\n";
-    char row[8];
-    for (unsigned reg = 0; reg < 0x10000; reg += 16) {
-        std::snprintf(row, sizeof row, "%04x:", reg);
-        text += row;
-        for (unsigned i = 0; i < 16; ++i) text += " 5a";
-        text += "\n";
-    }
-    return text;
+    const std::vector<formats::TableCell> cells(0x10000, {formats::TableCell::kValue, 0x5a});
+    return formats::registerTable(0xA003, 0, cells, false);
 }
 
 // A signal stops it between two exchanges, never between a write and its
