@@ -13,21 +13,40 @@ namespace {
 
 constexpr int kRegister = 0x10;
 
-// The chip description of each case, for the default target 0xa003.
-const char* descriptionOf(ChipCase chipCase) {
-    switch (chipCase) {
-    case ChipCase::Plain: return nullptr;
-    case ChipCase::MarksElsewhere:
-        return "target 0xa003\n"
-               "read-only 0x20\n"
-               "settle 0x21 to 1 after 1000000000 exchanges when 0x22 is 1\n";
-    case ChipCase::MovingByReads: return "target 0xa003\nramp 0x10 from 0 to 255 every 1 read\n";
-    case ChipCase::MovingOnClock:
-        return "target 0xa003\nsine 0x10 mid 128 amplitude 100 period 64 every 1ms\n";
-    case ChipCase::ReadOnlyRegister: return "target 0xa003\nread-only 0x10 bits 0xf0\n";
-    }
-    return nullptr;
+// Each case's name in the benchmarks, its meaning in the tables and its
+// chip description for the default target 0xa003, in the enum's order.
+struct CaseFacts {
+    ChipCase chipCase;
+    const char* name;
+    const char* meaning;
+    const char* description;  // none for the plain target
+};
+constexpr CaseFacts kFacts[] = {
+    {ChipCase::Plain, "plain", "plain target (no chip)", nullptr},
+    {ChipCase::MarksElsewhere, "marks_elsewhere",
+     "read-only mark and waiting settle on other registers",
+     "target 0xa003\n"
+     "read-only 0x20\n"
+     "settle 0x21 to 1 after 1000000000 exchanges when 0x22 is 1\n"},
+    {ChipCase::MovingByReads, "ramp_by_reads", "0x10 a ramp stepping once a read",
+     "target 0xa003\nramp 0x10 from 0 to 255 every 1 read\n"},
+    {ChipCase::MovingOnClock, "sine_on_clock",
+     "0x10 a sine stepping every 1ms of the machine's clock",
+     "target 0xa003\nsine 0x10 mid 128 amplitude 100 period 64 every 1ms\n"},
+    {ChipCase::ReadOnlyRegister, "read_only_register", "0x10 bits 0xf0 read-only",
+     "target 0xa003\nread-only 0x10 bits 0xf0\n"},
+};
+
+constexpr bool inTheEnumsOrder() {
+    if (sizeof kFacts / sizeof kFacts[0] != sizeof kChipCases / sizeof kChipCases[0]) return false;
+    for (std::size_t i = 0; i < sizeof kFacts / sizeof kFacts[0]; ++i)
+        if (kFacts[i].chipCase != kChipCases[i] || static_cast<std::size_t>(kChipCases[i]) != i)
+            return false;
+    return true;
 }
+static_assert(inTheEnumsOrder(), "each case's facts, in the enum's order");
+
+const CaseFacts& factsOf(ChipCase chipCase) { return kFacts[static_cast<int>(chipCase)]; }
 
 // Loads the description through a file, as BRELDRAVO_SIM_CHIPS would; a
 // refused one ends the run, since its figures would be the plain target's.
@@ -50,48 +69,27 @@ void loadDescription(const char* text) {
     }
 }
 
-// One word, for the names of the cases.
-const char* chipCaseName(ChipCase chipCase) {
-    switch (chipCase) {
-    case ChipCase::Plain: return "plain";
-    case ChipCase::MarksElsewhere: return "marks_elsewhere";
-    case ChipCase::MovingByReads: return "ramp_by_reads";
-    case ChipCase::MovingOnClock: return "sine_on_clock";
-    case ChipCase::ReadOnlyRegister: return "read_only_register";
-    }
-    return "?";
-}
-
 }  // namespace
 
-const char* chipCaseMeaning(ChipCase chipCase) {
-    switch (chipCase) {
-    case ChipCase::Plain: return "plain target (no chip)";
-    case ChipCase::MarksElsewhere: return "read-only mark and waiting settle on other registers";
-    case ChipCase::MovingByReads: return "0x10 a ramp stepping once a read";
-    case ChipCase::MovingOnClock: return "0x10 a sine stepping every 1ms of the machine's clock";
-    case ChipCase::ReadOnlyRegister: return "0x10 bits 0xf0 read-only";
-    }
-    return "?";
-}
+const char* chipCaseMeaning(ChipCase chipCase) { return factsOf(chipCase).meaning; }
 
 const char* chipAccessName(ChipAccess access) {
     return access == ChipAccess::Read ? "Dravo_ReadI2C" : "Dravo_WriteI2C";
 }
 
 std::string chipBenchmarkName(ChipAccess access, ChipCase chipCase) {
-    return std::string("chips/") + chipAccessName(access) + "/" + chipCaseName(chipCase);
+    return std::string("chips/") + chipAccessName(access) + "/" + factsOf(chipCase).name;
 }
 
 std::string chipCountLabel(ChipAccess access, ChipCase chipCase) {
-    return std::string(chipAccessName(access)) + " " + chipCaseName(chipCase);
+    return std::string(chipAccessName(access)) + " " + factsOf(chipCase).name;
 }
 
 void openChipBoard(ChipCase chipCase) {
     Dravo_CloseUsbDevice();
     sim::reset();
     sim::setRecording(false);
-    if (const char* description = descriptionOf(chipCase)) loadDescription(description);
+    if (const char* description = factsOf(chipCase).description) loadDescription(description);
     Dravo_OpenUsbDevice();
     // The settle waits from here on, checked at every exchange.
     if (chipCase == ChipCase::MarksElsewhere) {
