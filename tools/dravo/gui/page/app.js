@@ -372,7 +372,7 @@ function drawGrid() {
 // server, and every tab shows it: its items, its points, why it stopped.
 
 const watch = {items: [], data: [], plot: null, running: false, id: 0, limit: 5000, interval: 0,
-               drawPending: false, traceFetched: 0};
+               drawPending: false, mapChanged: false, traceFetched: 0};
 const watchColors = ['#1f6fb4', '#d2552b', '#2a9d4a', '#8e44ad', '#b8860b', '#17a2b8', '#c2185b', '#555'];
 
 // An item is a register or field of the map ({name}) or a register by number
@@ -458,14 +458,20 @@ function watchEvent(event) {
   $('watch-count').textContent = watch.data.length + ' points';
   showWatchRate(event);
   if (event.error) showWatchMessage('a read failed (a gap in the plot): ' + event.error, true);
-  for (const [name, value] of Object.entries(event.registers || {})) noteValue(name, value);
+  // The Registers view shows what the watch read, redrawn when it changed.
+  for (const [name, value] of Object.entries(event.registers || {})) {
+    const before = [state.values[name], state.changed.has(name)];
+    noteValue(name, value);
+    if (before[0] !== value || before[1] !== state.changed.has(name)) watch.mapChanged = true;
+  }
   if (!watch.plot) drawPlot();
-  else if (!watch.drawPending) {
+  else if (!watch.drawPending) {  // at most one redraw a frame
     watch.drawPending = true;
     requestAnimationFrame(() => {
       watch.drawPending = false;
       drawPlot();
-      updateMapTable();
+      if (watch.mapChanged) updateMapTable();
+      watch.mapChanged = false;
     });
   }
   // The Trace view, if shown, follows once a second, not at every sample.

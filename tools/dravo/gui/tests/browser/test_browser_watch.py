@@ -188,3 +188,15 @@ def test_the_page_says_when_the_sampling_cannot_keep_up(browser, gui, screenshot
                      "(a round of reads takes 33.4 ms)", "error"]
     wait(browser, lambda: text(browser, "watch-rate").endswith(" a second")
          and "cannot" not in text(browser, "watch-rate"), TIMEOUT)
+
+
+def test_the_registers_view_shows_what_the_watch_read(browser, start_gui):
+    # On a clock of 1 s an exchange TEMPERATURE moves at every read.
+    server = start_gui(["--map", EXAMPLE_MAP], {**CHIPS, "BRELDRAVO_SIM_CLOCK_STEP": "1s"})
+    open_page(browser, server)
+    _, csv = watched(browser, ["TEMPERATURE"], 5)
+    last = int(csv.splitlines()[-1].split(",")[1])
+    browser.find_element(By.ID, "tab-registers").click()
+    cell = browser.find_element(By.CSS_SELECTOR, "#reg-TEMPERATURE td.value")
+    wait(browser, lambda: cell.text == "0x%04x" % last)
+    assert "changed" in cell.get_attribute("class")
