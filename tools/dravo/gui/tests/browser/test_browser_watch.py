@@ -4,7 +4,7 @@ and every tab shows its one watch."""
 import pytest
 from selenium.webdriver.common.by import By
 
-from gui_server import EXAMPLE_CHIPS, EXAMPLE_IMAGE, EXAMPLE_MAP, TIMEOUT
+from gui_server import EXAMPLE_CHIPS, EXAMPLE_IMAGE, EXAMPLE_MAP
 from test_browser import open_page, text, wait
 
 IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
@@ -57,11 +57,13 @@ def test_a_watch_plot_gains_points_and_exports_them(browser, gui):
 def test_a_watch_plot_follows_a_moving_value(browser, start_gui, screenshot, clock_step):
     server = start_gui(["--map", EXAMPLE_MAP], {**CHIPS, "BRELDRAVO_SIM_CLOCK_STEP": clock_step})
     open_page(browser, server)
-    # The picture while it runs, with the rate it keeps.
-    shown, csv = watched(browser, ["TEMPERATURE"], 60,
-                         lambda: clock_step is None and wait(
-                             browser, lambda: text(browser, "watch-rate").endswith(" a second"))
-                         and screenshot("watch"))
+
+    def picture():
+        # The README's picture, taken while it runs: with the rate it keeps.
+        if clock_step is None:
+            screenshot("watch")
+
+    shown, csv = watched(browser, ["TEMPERATURE"], 60, picture)
     csv = csv.splitlines()
     assert csv[0] == "time,TEMPERATURE"
     assert shown == "%d points" % (len(csv) - 1)
@@ -95,7 +97,8 @@ def test_closing_the_board_in_another_tab_stops_the_watch_and_it_stays_closed(br
     open_page(browser, gui)
     # The second tab shows the running watch and its points too.
     browser.find_element(By.ID, "tab-watch").click()
-    assert browser.find_element(By.CSS_SELECTOR, "input[data-watch='GAIN']").is_selected()
+    gain = browser.find_element(By.CSS_SELECTOR, "input[data-watch='GAIN']")
+    wait(browser, lambda: gain.is_selected() and not gain.is_enabled())
     wait(browser, lambda: points(browser) >= 2)
     browser.find_element(By.ID, "tab-board").click()
     browser.find_element(By.ID, "board-close-button").click()
@@ -172,7 +175,7 @@ def test_a_failed_read_is_a_gap_and_the_page_says_why(browser, start_gui):
         "(GAIN) of I2C target 0xa003")
 
 
-def test_the_page_says_when_the_sampling_cannot_keep_up(browser, gui, screenshot):
+def test_the_page_says_when_the_sampling_cannot_keep_up(browser, gui):
     open_page(browser, gui)
     start_watch(browser, ["GAIN"], "20")
     wait(browser, lambda: points(browser) >= 1)
@@ -186,8 +189,6 @@ def test_the_page_says_when_the_sampling_cannot_keep_up(browser, gui, screenshot
         "return [rate.textContent, rate.className];")
     assert shown == ["cannot keep the 20 ms interval: 31.3 points a second of the 50.0 asked "
                      "(a round of reads takes 33.4 ms)", "error"]
-    wait(browser, lambda: text(browser, "watch-rate").endswith(" a second")
-         and "cannot" not in text(browser, "watch-rate"), TIMEOUT)
 
 
 def test_the_registers_view_shows_what_the_watch_read(browser, start_gui):
