@@ -35,7 +35,7 @@ std::string lastLine(const std::string& text) {
 
 }  // namespace
 
-bool Context::ensureBoard() { return (connection_ && connection_->holdsBoard()) || open(true); }
+bool Context::ensureBoard() { return hasBoard() || open(true); }
 
 bool Context::open(bool implicit) {
     StdoutCapture capture;
@@ -82,7 +82,7 @@ bool Context::open(bool implicit) {
 }
 
 bool Context::close() {
-    const bool wasOpen = connection_ && connection_->holdsBoard();
+    const bool wasOpen = hasBoard();
     connection_.reset();
     devicePath_.clear();
     return wasOpen;

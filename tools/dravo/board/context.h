@@ -27,6 +27,8 @@ public:
 
     // Opens the board now if none is open; false (reported) when none opened.
     bool ensureBoard();
+    // A board is open: opened by a command and not closed since.
+    bool hasBoard() const { return connection_ && connection_->holdsBoard(); }
     // The open board: only for commands that need it, after ensureBoard().
     breldravo::Connection& board() { return *connection_; }
     // Opens the board (again); the library closes one already open first.

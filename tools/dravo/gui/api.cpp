@@ -120,6 +120,9 @@ Response Api::route(const Request& request, const std::string& path) {
             return jsonResponse(request, http::status::ok,
                                 {{"ok", true}, {"entries", board_.trace().since(after, 2000)}});
         }
+        if (path == "/api/watch" && watch_ != nullptr)
+            return jsonResponse(request, http::status::ok,
+                                {{"ok", true}, {"watch", watch_->state()}});
         const Asset* asset = findAsset(path == "/" ? "/index.html" : path);
         if (asset == nullptr || path.rfind("/api/", 0) == 0)
             return errorResponse(request, http::status::not_found, "no such page: " + path);
@@ -179,7 +182,10 @@ Response Api::route(const Request& request, const std::string& path) {
         const std::string name = mapName(board_, body);
         return command(request, path, {"set", name, *number(body, "value", true)}, body);
     }
+    if ((path == "/api/watch" || path == "/api/watch/stop") && watch_ != nullptr)
+        return watchRequest(request, path, body);
     if (path == "/api/quit") {
+        if (watch_ != nullptr) watch_->stop("the server stopped", true);
         board_.shutdown();
         board_.message("the page stopped the server");
         Response response = jsonResponse(request, http::status::ok, {{"ok", true}});
@@ -197,9 +203,37 @@ Response Api::command(const Request& request, const std::string& path,
     if (!result.implicitOpen.is_null()) answer["opened"] = result.implicitOpen;
     if (onResult)
         onResult({{"event", "result"}, {"path", path}, {"request", body}, {"response", answer}});
+    // A close, or an open that found no board, ends the watch: it never
+    // opens the board itself.
+    if (watch_ != nullptr) {
+        const std::string error = answer.value("error", std::string());
+        watch_->checkBoard(path == "/api/close" || error.empty()
+                               ? "the board was closed"
+                               : "the board was closed: " + error);
+    }
     return jsonResponse(
         request, result.exitCode == kUsageError ? http::status::bad_request : http::status::ok,
         answer);
+}
+
+Response Api::watchRequest(const Request& request, const std::string& path, const Json& body) {
+    if (path == "/api/watch/stop") {
+        const Json client = body.contains("client") && body["client"].is_string() &&
+                                    body["client"].get<std::string>().size() <= 64
+                                ? body["client"]
+                                : Json(nullptr);
+        watch_->stop("paused", true, client);
+        return jsonResponse(request, http::status::ok, {{"ok", true}, {"watch", watch_->state()}});
+    }
+    WatchPlan plan;
+    try {
+        plan = parseWatchRequest(body, board_.map().get());
+    } catch (const WatchRefusal& refusal) {
+        throw BadRequest{refusal.message};
+    }
+    const std::string refused = watch_->start(std::move(plan));
+    if (!refused.empty()) return errorResponse(request, http::status::conflict, refused);
+    return jsonResponse(request, http::status::ok, {{"ok", true}, {"watch", watch_->state()}});
 }
 
 }  // namespace dravo::gui

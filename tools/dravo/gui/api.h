@@ -10,6 +10,13 @@
 //   POST /api/read         {"first": F, "count": N, "width": 8|16}
 //   POST /api/map/read     {"name": "CTRL"} or {} for every register
 //   POST /api/map/write    {"name": "CTRL.MODE", "value": 2}
+//   GET  /api/watch        the watch: running, items, interval, rounds
+//   POST /api/watch        {"items": [{"name": "CTRL.MODE"}, {"register": 16,
+//                          "width": 16}], "interval": 20}: the server reads
+//                          them every interval (20 ms to 1 h) and sends
+//                          "sample" events; 409 while a watch runs or no
+//                          board is open
+//   POST /api/watch/stop   stops it ("watch" event, reason "paused")
 //   POST /api/quit         closes the board and stops the server
 #pragma once
 
@@ -19,6 +26,7 @@
 
 #include "board_service.h"
 #include "request_guard.h"
+#include "watch_sampler.h"
 
 namespace dravo::gui {
 
@@ -31,7 +39,9 @@ constexpr unsigned kMaxReadCount = 4096;
 
 class Api {
 public:
-    Api(BoardService& board, const RequestGuard& guard) : board_(board), guard_(guard) {}
+    // watch: the Watch view's sampler; without one its requests get 404.
+    Api(BoardService& board, const RequestGuard& guard, WatchSampler* watch = nullptr)
+        : board_(board), guard_(guard), watch_(watch) {}
 
     // Told of every command's result, for the other tabs.
     std::function<void(const Json&)> onResult;
@@ -45,9 +55,11 @@ private:
     Response route(const Request& request, const std::string& path);
     Response command(const Request& request, const std::string& path,
                      const std::vector<std::string>& words, const Json& body);
+    Response watchRequest(const Request& request, const std::string& path, const Json& body);
 
     BoardService& board_;
     const RequestGuard& guard_;
+    WatchSampler* watch_;
 };
 
 // A JSON answer with the headers every answer carries.

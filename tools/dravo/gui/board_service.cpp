@@ -132,6 +132,19 @@ void BoardService::remember(const std::vector<std::string>& words, const Command
     }
 }
 
+RegisterReading BoardService::readOpenBoard(std::uint16_t address, bool wide) {
+    const RegisterMap* map = ctx_.registerMap.get();
+    const MapRegister* reg = map != nullptr ? map->at(address, wide) : nullptr;
+    const std::string name = reg != nullptr ? reg->name : "";
+    if (!isOpen()) return {std::nullopt, "no board open", name};
+    RegisterReading reading{readRegister(ctx_.board(), address, wide), "", name};
+    if (!reading.value)
+        reading.error = readFailed(ctx_, address, wide, name);
+    else if (reg != nullptr)
+        mapValues_[name] = *reading.value;
+    return reading;
+}
+
 Json BoardService::state() const {
     const bool open = !ctx_.devicePath().empty();
     Json state = {{"open", open},

@@ -4,6 +4,8 @@
 // gets dravo's messages. Each run is recorded in the trace.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ struct CommandResult {
     ExitCode exitCode = kSuccess;
 };
 
+// One register read for the Watch view: its value, or why there is none.
+struct RegisterReading {
+    std::optional<std::uint16_t> value;
+    std::string error;  // dravo's message when the read failed
+    std::string name;   // the map's name of the register, if it has one
+};
+
 class BoardService {
 public:
     explicit BoardService(MapSlot map);
@@ -30,6 +39,14 @@ public:
     // Runs the command given as its words ("set", "CTRL.EN", "0x1"), as a
     // session line of dravo runs it.
     CommandResult run(const std::vector<std::string>& words);
+
+    // A board is open (the watch reads only then: it never opens one).
+    bool isOpen() const { return ctx_.hasBoard(); }
+    // Reads one register of the open board with one library call, as `get`
+    // does, recorded in the trace as every library call is; a register of
+    // the map keeps its value for mapValues(). Fails without a call when no
+    // board is open.
+    RegisterReading readOpenBoard(std::uint16_t address, bool wide);
 
     // Connection state, addresses and the map, for the Board view.
     Json state() const;

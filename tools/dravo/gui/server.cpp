@@ -258,6 +258,7 @@ struct Server::Impl {
     asio::signal_set signals;
     asio::steady_timer quitTimer{io};
     std::unique_ptr<RequestGuard> guard;
+    std::unique_ptr<WatchSampler> watch;
     std::unique_ptr<Api> api;
 };
 
@@ -287,8 +288,10 @@ std::string Server::listen() {
     impl_->signals.add(SIGINT);
     impl_->signals.add(SIGTERM);
     impl_->guard = std::make_unique<RequestGuard>(host, port(), randomToken());
-    impl_->api = std::make_unique<Api>(impl_->board, *impl_->guard);
     Impl* impl = impl_.get();
+    impl_->watch = std::make_unique<WatchSampler>(
+        impl_->io, impl_->board, [impl](const Json& event) { impl->connections.broadcast(event); });
+    impl_->api = std::make_unique<Api>(impl_->board, *impl_->guard, impl_->watch.get());
     impl_->api->onResult = [impl](const Json& event) { impl->connections.broadcast(event); };
     // The answer to the quit request is written before the server stops.
     impl_->api->onQuit = [impl] {

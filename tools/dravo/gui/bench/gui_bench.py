@@ -3,6 +3,8 @@
     (a `dravo run` session of the same reads);
   - a refresh of a 256-register grid in the page (headless Chromium), from
     the click to the grid drawn, against the same request sent directly;
+  - the Watch view's points a second in the page against the interval
+    (20, 50, 200 ms) and the number of registers watched (1, 4);
   - the server's memory over a run of watching (a shortened hour).
     /usr/bin/python3 gui_bench.py [--brief]
 Needs DRAVO as the tests do."""
@@ -21,6 +23,11 @@ BRIEF = "--brief" in sys.argv
 READS = 200 if BRIEF else 5000
 REFRESHES = 3 if BRIEF else 30
 WATCH_SECONDS = 3 if BRIEF else 60
+# The Watch view's rate: each interval with each set of registers, counted
+# over this many seconds once the first point is in.
+WATCH_INTERVALS = (20, 50, 200)
+WATCHED = {1: ["GAIN"], 4: ["CHIP_ID", "STATUS", "GAIN", "CTRL"]}
+RATE_SECONDS = 1 if BRIEF else 10
 
 
 def median(values):
@@ -99,6 +106,40 @@ def grid_refresh(server):
     return median(page), median(direct)
 
 
+def watch_rates(server):
+    """Points a second the page's plot gains, by (interval, registers)."""
+    from conftest import headless_chromium  # noqa: the browser tests' Chromium
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+
+    rates = {}
+    with headless_chromium() as driver:
+        def until(script):
+            WebDriverWait(driver, 60, poll_frequency=0.02).until(
+                lambda _: driver.execute_script("return " + script + ";"))
+
+        driver.get(server.address + "#watch")
+        until("document.getElementById('connection').textContent === 'live' && "
+              "document.querySelector('input[data-watch=GAIN]') !== null")
+        for count, names in WATCHED.items():
+            for box in driver.find_elements(By.CSS_SELECTOR, "input[data-watch]"):
+                if box.is_selected() != (box.get_attribute("data-watch") in names):
+                    box.click()
+            for interval in WATCH_INTERVALS:
+                field = driver.find_element(By.ID, "watch-interval")
+                field.clear()
+                field.send_keys(str(interval))
+                driver.find_element(By.ID, "watch-start").click()
+                until("watch.data.length > 0")
+                first = driver.execute_script("return [watch.data.length, performance.now()];")
+                time.sleep(RATE_SECONDS)
+                last = driver.execute_script("return [watch.data.length, performance.now()];")
+                driver.find_element(By.ID, "watch-pause").click()
+                until("!watch.running && !document.getElementById('watch-start').disabled")
+                rates[interval, count] = (last[0] - first[0]) / (last[1] - first[1]) * 1000
+    return rates
+
+
 def watch_memory(server):
     connection = http.client.HTTPConnection("127.0.0.1", server.port)
     headers = {"Host": server.host, "Cookie": server.cookie, "Origin": server.origin}
@@ -134,6 +175,14 @@ def main():
         print("256-register grid refresh: %.1f ms in the page, %.1f ms for the request alone: "
               "%.1f ms for the page (median of %d)"
               % (page * 1e3, direct * 1e3, (page - direct) * 1e3, REFRESHES))
+        rates = watch_rates(server)
+        print("watch: points a second in the page's plot (counted over %d s), against the "
+              "interval and the registers watched:" % RATE_SECONDS)
+        for interval in WATCH_INTERVALS:
+            print("  %3d ms (asks %5.1f a second): %s" % (
+                interval, 1000 / interval, ", ".join(
+                    "%d register%s %5.1f" % (count, "" if count == 1 else "s", rates[interval, count])
+                    for count in WATCHED)))
         before, after, reads = watch_memory(server)
         print("watching (%d reads, the last %d s measured): server memory %d KiB, then %d KiB (%+d KiB)"
               % (reads, WATCH_SECONDS, before, after, after - before))

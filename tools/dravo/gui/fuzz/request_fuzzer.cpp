@@ -62,7 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         BoardService board(map);
         const RequestGuard guard("127.0.0.1", 8080, kToken);
-        Api api(board, guard);
+        // The watch is started and stopped; its ticks, which need the
+        // server's loop, never run here.
+        boost::asio::io_context io;
+        WatchSampler watch(io, board, nullptr);
+        Api api(board, guard, &watch);
         refused = guard.check(request).has_value();
         response = api.handle(request);
     }

@@ -366,19 +366,43 @@ function drawGrid() {
 }
 
 // --- Watch view -------------------------------------------------------------
+// The server samples (POST /api/watch): a round of reads every interval,
+// one read per register, sent to every tab as a "sample" event, so the
+// points come at the interval asked for whatever the tabs do. One watch per
+// server, and every tab shows it: its items, its points, why it stopped.
 
-const watch = {items: [], data: [], timer: null, plot: null, running: false, limit: 5000};
+const watch = {items: [], data: [], plot: null, running: false, id: 0, limit: 5000, interval: 0,
+               drawPending: false, mapChanged: false, traceFetched: 0};
+const watchColors = ['#1f6fb4', '#d2552b', '#2a9d4a', '#8e44ad', '#b8860b', '#17a2b8', '#c2185b', '#555'];
+
+// An item is a register or field of the map ({name}) or a register by number
+// ({register, width}), as the server takes it; its label names it on the page.
+const watchLabel = (item) => item.name || hex(item.register, 4) + (item.width === 16 ? 'w' : '');
+const watchItem = (asked) => Object.assign({label: watchLabel(asked)}, asked);
+const watchAsked = (item) => (item.name ? {name: item.name} : {register: item.register, width: item.width});
+
+// How many bits the item's values have: its field's or its register's.
+function watchBits(item) {
+  if (!item.name) return item.width;
+  const [regName, fieldName] = item.name.split('.');
+  const reg = state.map.find((other) => other.name === regName);
+  if (!reg) return 16;
+  const field = fieldName && reg.fields.find((other) => other.name === fieldName);
+  return field ? field.high - field.low + 1 : reg.width;
+}
 
 function buildWatchChoices() {
   const box = $('watch-choices');
   box.textContent = '';
   for (const reg of state.map.filter(readable)) {
-    box.appendChild(watchChoice({label: reg.name, name: reg.name, reg: reg}));
-    for (const field of reg.fields) box.appendChild(watchChoice({label: reg.name + '.' + field.name, name: reg.name, reg: reg, field: field}));
+    box.appendChild(watchChoice({name: reg.name}));
+    for (const field of reg.fields) box.appendChild(watchChoice({name: reg.name + '.' + field.name}));
   }
+  showWatchChoices();
 }
 
-function watchChoice(item) {
+function watchChoice(asked) {
+  const item = watchItem(asked);
   const label = document.createElement('label');
   const box = document.createElement('input');
   box.type = 'checkbox';
@@ -392,6 +416,29 @@ function watchChoice(item) {
   return label;
 }
 
+// The checkboxes as the items are: ticked, and locked while a watch runs.
+function showWatchChoices() {
+  if (state.stopped) return;  // the server is gone: everything stays disabled
+  const labels = new Set(watch.items.map((item) => item.label));
+  for (const item of watch.items) {
+    if (item.name || document.querySelector('input[data-watch="' + item.label + '"]')) continue;
+    $('watch-choices').appendChild(watchChoice(item));
+  }
+  for (const box of document.querySelectorAll('#watch-choices input')) {
+    box.checked = labels.has(box.dataset.watch);
+    box.disabled = watch.running;
+  }
+  for (const id of ['watch-register', 'watch-word', 'watch-add', 'watch-interval']) $(id).disabled = watch.running;
+  $('watch-start').disabled = watch.running;
+  $('watch-pause').disabled = !watch.running;
+}
+
+function showWatchMessage(text, failed) {
+  const message = $('watch-message');
+  message.textContent = text;
+  message.className = failed ? 'error' : '';
+}
+
 function resetWatchData() {
   watch.data = [];
   if (watch.plot) {
@@ -399,40 +446,121 @@ function resetWatchData() {
     watch.plot = null;
   }
   $('watch-count').textContent = '';
+  $('watch-rate').textContent = '';
 }
 
-async function watchTick() {
-  // One read per register, whatever number of its fields are plotted.
-  const reads = new Map();
-  for (const item of watch.items) {
-    if (reads.has(item.label.split('.')[0])) continue;
-    const key = item.reg ? item.name : item.label;
-    const answer = item.reg ? await call('/api/map/read', {name: item.name})
-                            : await call('/api/read', {first: item.register, count: 1, width: item.width});
-    reads.set(key, answer.ok === false || !answer.values ? null : answer.values[0]);
-  }
-  const row = [new Date()];
-  for (const item of watch.items) {
-    const value = reads.get(item.reg ? item.name : item.label);
-    row.push(value === null || value === undefined ? null : item.field ? fieldValue(value, item.field) : value);
-  }
-  watch.data.push(row);
+// A "watch" or "sample" event from the server, for every tab.
+function watchEvent(event) {
+  if (event.event === 'watch') return adoptWatch(event);
+  if (event.event !== 'sample' || event.watch !== watch.id || !watch.running) return;
+  watch.data.push([new Date(event.time)].concat(event.values));
   if (watch.data.length > watch.limit) watch.data.shift();
-  drawPlot();
-  if (watch.running) watch.timer = setTimeout(watchTick, Math.max(20, Number($('watch-interval').value) || 200));
+  $('watch-count').textContent = watch.data.length + ' points';
+  showWatchRate(event);
+  if (event.error) showWatchMessage('a read failed (a gap in the plot): ' + event.error, true);
+  // The Registers view shows what the watch read, redrawn when it changed.
+  for (const [name, value] of Object.entries(event.registers || {})) {
+    const before = [state.values[name], state.changed.has(name)];
+    noteValue(name, value);
+    if (before[0] !== value || before[1] !== state.changed.has(name)) watch.mapChanged = true;
+  }
+  if (!watch.plot) drawPlot();
+  else if (!watch.drawPending) {  // at most one redraw a frame
+    watch.drawPending = true;
+    requestAnimationFrame(() => {
+      watch.drawPending = false;
+      drawPlot();
+      if (watch.mapChanged) updateMapTable();
+      watch.mapChanged = false;
+    });
+  }
+  // The Trace view, if shown, follows once a second, not at every sample.
+  if ($('view-trace').classList.contains('active') && performance.now() - watch.traceFetched > 1000) {
+    watch.traceFetched = performance.now();
+    fetchTrace();
+  }
 }
 
-function drawPlot() {
-  $('watch-count').textContent = watch.data.length + ' points';
-  if (watch.data.length === 0 || watch.items.length === 0) return;
-  const labels = ['time'].concat(watch.items.map((item) => item.label));
-  if (!watch.plot || watch.plot.getLabels().length !== labels.length) {
-    if (watch.plot) watch.plot.destroy();
-    watch.plot = new Dygraph($('watch-plot'), watch.data, {labels: labels, connectSeparatedPoints: false,
-                                                         drawPoints: true, legend: 'always'});
-  } else {
-    watch.plot.updateOptions({file: watch.data});
+// The server's watch as a "watch" event or GET /api/watch tells it. A
+// watch's stop is final: a later word of it running is an older one.
+function adoptWatch(told) {
+  if (told.watch < watch.id || (told.watch === watch.id && !watch.running && told.running)) return;
+  const starting = told.running && !(told.watch === watch.id && watch.running);
+  watch.id = told.watch;
+  watch.running = told.running;
+  if (starting) {
+    const items = told.items.map(watchItem);
+    const same = items.length === watch.items.length && items.every((item, i) => item.label === watch.items[i].label);
+    watch.items = items;
+    if (!same) resetWatchData();  // the same items go on where they paused
+    watch.interval = told.interval;
+    $('watch-interval').value = told.interval;
+    showWatchMessage('', false);
+  } else if (!told.running && told.reason) {
+    if (!told.ok) showWatchMessage('stopped: ' + told.reason, true);
+    else if (told.client !== clientId) showWatchMessage('paused in another tab', false);
+    $('watch-rate').textContent = '';
   }
+  showWatchChoices();
+}
+
+// The rate the server achieves, and a warning when it falls behind.
+function showWatchRate(event) {
+  const rate = $('watch-rate');
+  rate.className = event.behind ? 'error' : 'hint';
+  if (event.rate === null) rate.textContent = '';
+  else if (!event.behind) rate.textContent = 'at ' + event.rate.toFixed(1) + ' a second';
+  else {
+    rate.textContent = 'cannot keep the ' + watch.interval + ' ms interval: ' + event.rate.toFixed(1) +
+      ' points a second of the ' + (1000 / watch.interval).toFixed(1) + ' asked (a round of reads takes ' +
+      event.read_ms.toFixed(1) + ' ms)';
+  }
+}
+
+// One chart per item, each with its own value axis (a bit is not drawn on
+// a 16-bit register's scale) and its legend above it, off the data. The
+// charts share the rows; each shows its own column.
+function drawPlot() {
+  if (watch.data.length === 0 || watch.items.length === 0) return;
+  const labels = watch.items.map((item) => item.label).join('\n');
+  if (watch.plot && watch.plot.labels === labels) {
+    for (const chart of watch.plot.charts) chart.updateOptions({file: watch.data});
+    return;
+  }
+  if (watch.plot) watch.plot.destroy();
+  const box = $('watch-plot');
+  box.textContent = '';
+  const charts = watch.items.map((item, i) => {
+    const series = document.createElement('div');
+    series.className = 'watch-series';
+    const legend = document.createElement('div');
+    legend.className = 'watch-legend';
+    const chart = document.createElement('div');
+    chart.className = 'watch-chart';
+    chart.style.height = watch.items.length === 1 ? '320px' : '150px';
+    series.append(legend, chart);
+    box.appendChild(series);
+    const bits = watchBits(item);
+    const top = 2 ** bits - 1;
+    const options = {
+      labels: ['time'].concat(watch.items.map((other) => other.label)),
+      visibility: watch.items.map((other, j) => j === i),
+      colors: watch.items.map((other, j) => watchColors[j % watchColors.length]),
+      labelsDiv: legend, legend: 'always', connectSeparatedPoints: false, drawPoints: true,
+      stepPlot: bits < 8, axes: {y: {axisLabelWidth: 60}, x: {drawAxis: i === watch.items.length - 1}},
+    };
+    if (bits < 8) options.valueRange = [-0.1 * top, 1.1 * top];
+    return new Dygraph(chart, watch.data, options);
+  });
+  watch.plot = {
+    labels: labels,
+    charts: charts,
+    resize: () => charts.forEach((chart) => chart.resize()),
+    destroy: () => {
+      charts.forEach((chart) => chart.destroy());
+      box.textContent = '';
+    },
+  };
 }
 
 function watchCsv() {
@@ -444,32 +572,27 @@ function watchCsv() {
 function setupWatch() {
   $('watch-add').onclick = () => {
     try {
-      const register = parseNumber($('watch-register').value);
-      const width = $('watch-word').checked ? 16 : 8;
-      const label = hex(register, 4) + (width === 16 ? 'w' : '');
-      if (watch.items.some((item) => item.label === label)) return;
-      watch.items.push({label: label, register: register, width: width});
-      const choice = watchChoice({label: label, register: register, width: width});
-      choice.querySelector('input').checked = true;
-      $('watch-choices').appendChild(choice);
+      const item = watchItem({register: parseNumber($('watch-register').value), width: $('watch-word').checked ? 16 : 8});
+      if (watch.items.some((other) => other.label === item.label)) return;
+      watch.items.push(item);
+      showWatchChoices();
       resetWatchData();
     } catch (error) {
       setStatus(error.message, true);
     }
   };
-  $('watch-start').onclick = () => {
-    if (watch.running || watch.items.length === 0) return;
-    watch.running = true;
-    $('watch-start').disabled = true;
-    $('watch-pause').disabled = false;
-    watchTick();
+  $('watch-start').onclick = async () => {
+    if (watch.running) return;
+    if (watch.items.length === 0) return showWatchMessage('tick a register or a field to watch', true);
+    const text = $('watch-interval').value.trim();
+    const interval = Number(text);
+    if (text === '' || !Number.isInteger(interval)) {
+      return showWatchMessage('not started: the interval must be a whole number of milliseconds', true);
+    }
+    const answer = await call('/api/watch', {items: watch.items.map(watchAsked), interval: interval});
+    if (answer.ok === false) showWatchMessage('not started: ' + answer.error, true);
   };
-  $('watch-pause').onclick = () => {
-    watch.running = false;
-    clearTimeout(watch.timer);
-    $('watch-start').disabled = false;
-    $('watch-pause').disabled = true;
-  };
+  $('watch-pause').onclick = () => call('/api/watch/stop', {});
   $('watch-csv').onclick = () => {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([watchCsv()], {type: 'text/csv'}));
@@ -477,6 +600,8 @@ function setupWatch() {
     link.click();
     URL.revokeObjectURL(link.href);
   };
+  // A watch already running (started in another tab) is shown at once.
+  call('/api/watch').then((answer) => answer.ok && adoptWatch(answer.watch));
 }
 
 // --- Trace view ---------------------------------------------------------------
@@ -542,6 +667,7 @@ function connectEvents() {
   socket.onmessage = (message) => {
     const event = JSON.parse(message.data);
     if (event.event === 'stopped') return disconnected();
+    if (event.event === 'sample' || event.event === 'watch') return watchEvent(event);
     if (event.event !== 'result') return;
     if (event.request && event.request.client === clientId) return;  // applied already
     apply(event.path, event.request || {}, event.response);

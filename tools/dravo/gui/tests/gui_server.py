@@ -2,6 +2,7 @@
 talks to it as a browser would: the token exchanged for the cookie, the
 Host and Origin headers of the page, and raw requests for the rules."""
 
+import base64
 import http.client
 import json
 import os
@@ -116,6 +117,10 @@ class GuiServer:
                 pass
         return b"".join(chunks)
 
+    def events(self) -> "EventStream":
+        """The page's WebSocket, opened as the page opens it."""
+        return EventStream(self, {"Host": self.host, "Cookie": self.cookie, "Origin": self.origin})
+
     def connect(self) -> socket.socket:
         """A connection to the server, for requests written by hand."""
         return socket.create_connection((self.ip, self.port), timeout=TIMEOUT)
@@ -140,6 +145,82 @@ class GuiServer:
         finally:
             connection.close()
         return cookie.startswith(self.cookie + ";")
+
+
+class EventStream:
+    """A WebSocket client of /api/events, enough for the server's events:
+    text messages as JSON, in the order sent. Python's standard library has
+    none."""
+
+    def __init__(self, server: GuiServer, headers: Dict[str, str]):
+        self.sock = server.connect()
+        key = base64.b64encode(os.urandom(16)).decode()
+        lines = ["GET /api/events HTTP/1.1", "Upgrade: websocket", "Connection: Upgrade",
+                 "Sec-WebSocket-Key: " + key, "Sec-WebSocket-Version: 13"]
+        lines += ["%s: %s" % item for item in headers.items()]
+        self.sock.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+        self.data = b""
+        while b"\r\n\r\n" not in self.data:
+            self._receive()
+        head, _, self.data = self.data.partition(b"\r\n\r\n")
+        if not head.startswith(b"HTTP/1.1 101 "):
+            raise RuntimeError("the WebSocket was refused: %r" % head)
+        self.closed = False
+
+    def _receive(self) -> None:
+        chunk = self.sock.recv(65536)
+        if not chunk:
+            raise ConnectionError("the server closed the connection")
+        self.data += chunk
+
+    def _take(self, size: int) -> bytes:
+        while len(self.data) < size:
+            self._receive()
+        taken, self.data = self.data[:size], self.data[size:]
+        return taken
+
+    def _send(self, opcode: int, payload: bytes) -> None:
+        # A client's frames are masked; the payloads sent here are short.
+        mask = os.urandom(4)
+        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+        self.sock.sendall(bytes([0x80 | opcode, 0x80 | len(payload)]) + mask + masked)
+
+    def next(self) -> Optional[Dict[str, Any]]:
+        """The next event; None once the server closed the WebSocket."""
+        message = b""
+        while not self.closed:
+            first, second = self._take(2)
+            size = second & 0x7F
+            if size == 126:
+                size = int.from_bytes(self._take(2), "big")
+            elif size == 127:
+                size = int.from_bytes(self._take(8), "big")
+            payload = self._take(size)
+            opcode = first & 0x0F
+            if opcode == 8:
+                self.closed = True
+            elif opcode == 9:
+                self._send(10, payload)
+            elif opcode in (0, 1):
+                message += payload
+                if first & 0x80:
+                    return json.loads(message)
+        return None
+
+    def until(self, condition: Any) -> List[Dict[str, Any]]:
+        """The events up to the first for which condition(event) holds, that
+        one last; waits at most TIMEOUT for each."""
+        events = []
+        while True:
+            event = self.next()
+            if event is None:
+                raise AssertionError("the WebSocket closed after %r" % events[-3:])
+            events.append(event)
+            if condition(event):
+                return events
+
+    def close(self) -> None:
+        self.sock.close()
 
 
 def wait_for(condition: Any, timeout: float = TIMEOUT) -> bool:

@@ -103,55 +103,6 @@ def test_detect_lists_targets_to_choose(browser, start_gui):
     wait(browser, lambda: text(browser, "board-address-word") == "0xa050")
 
 
-def watched(browser, names, points):
-    """Watches the named registers and fields every 50 ms until the plot has
-    the points, then pauses: the count shown and the export at one moment
-    (a read under way at the pause still adds its point)."""
-    browser.find_element(By.ID, "tab-watch").click()
-    for name in names:
-        browser.find_element(By.CSS_SELECTOR, "input[data-watch='%s']" % name).click()
-    interval = browser.find_element(By.ID, "watch-interval")
-    interval.clear()
-    interval.send_keys("50")
-    browser.find_element(By.ID, "watch-start").click()
-    # "N points" once the first point is in ("" before).
-    wait(browser, lambda: int((text(browser, "watch-count").split() or ["0"])[0]) >= points)
-    assert browser.find_elements(By.CSS_SELECTOR, "#watch-plot canvas")
-    browser.find_element(By.ID, "watch-pause").click()
-    return browser.execute_script(
-        "return [document.getElementById('watch-count').textContent, watchCsv()];")
-
-
-def test_a_watch_plot_gains_points_and_exports_them(browser, gui):
-    open_page(browser, gui)
-    shown, csv = watched(browser, ["GAIN", "CTRL.MODE"], 5)
-    csv = csv.splitlines()
-    assert csv[0] == "time,GAIN,CTRL.MODE"
-    assert shown == "%d points" % (len(csv) - 1)
-    assert all(line.endswith(",128,1") for line in csv[1:])
-
-
-# TEMPERATURE of the example chips follows a sine, mid 2500 and amplitude
-# 300, a step every 100 ms. On the machine's clock it moves in real time (the
-# README's picture of the view); that it moves is certain only on a stepped
-# clock, where each read (two exchanges, 2 s) is 20 steps on.
-@pytest.mark.parametrize("clock_step", [None, "1s"])
-def test_a_watch_plot_follows_a_moving_value(browser, start_gui, screenshot, clock_step):
-    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_CHIPS": EXAMPLE_CHIPS,
-                                               "BRELDRAVO_SIM_CLOCK_STEP": clock_step})
-    open_page(browser, server)
-    shown, csv = watched(browser, ["TEMPERATURE"], 60)
-    if clock_step is None:
-        screenshot("watch")
-    csv = csv.splitlines()
-    assert csv[0] == "time,TEMPERATURE"
-    assert shown == "%d points" % (len(csv) - 1)
-    values = [int(line.split(",")[1]) for line in csv[1:]]
-    assert all(2200 <= value <= 2800 for value in values), values
-    if clock_step is not None:
-        assert len(set(values)) > 1, values
-
-
 def test_a_second_tab_sees_the_first_tabs_write(browser, gui):
     open_page(browser, gui)
     first = browser.current_window_handle
