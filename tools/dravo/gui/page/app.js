@@ -229,6 +229,7 @@ function fieldControl(reg, field, row) {
     const input = document.createElement('input');
     input.size = fieldDigits(field) + 3;
     input.className = 'field-value';
+    input.placeholder = '?';  // never read
     input.disabled = !editable;
     label.title += ', 0 to ' + hex((1 << (field.high - field.low + 1)) - 1, 1);
     label.append(field.name + ' ', input);

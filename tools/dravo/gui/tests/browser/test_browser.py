@@ -303,20 +303,35 @@ def test_an_absent_board_says_so_at_once(browser, start_gui):
     assert text(browser, "connection") == "live"  # the server is
     browser.find_element(By.ID, "tab-board").click()
     assert text(browser, "board-open").startswith("not open: " + NO_BOARD)
-    # Opened later, the board is shown open.
-    browser.find_element(By.ID, "board-open-button").click()
-    wait(browser, lambda: text(browser, "status").startswith(NO_BOARD) and text(browser, "board-badge") == "not open")
 
 
-def test_a_websocket_refused_for_the_connection_limit_shows_the_reason(browser, gui):
-    # How the server closes a tab's WebSocket over its connection limit,
-    # played on the page's own socket.
+def test_the_board_badge_follows_close_and_open(browser, gui):
     open_page(browser, gui)
-    browser.execute_script("state.events.onclose(new CloseEvent('close', "
-                           "{code: 1013, reason: 'too many connections (at most 16)'}));")
+    badge = browser.find_element(By.ID, "board-badge")
+    wait(browser, lambda: badge.text == "open")
+    assert "live" in badge.get_attribute("class")
+    browser.find_element(By.ID, "tab-board").click()
+    browser.find_element(By.ID, "board-close-button").click()
+    wait(browser, lambda: badge.text == "closed")
+    assert "live" not in badge.get_attribute("class") and text(browser, "board-open") == "closed"
+    browser.find_element(By.ID, "board-open-button").click()
+    wait(browser, lambda: badge.text == "open")
+    assert text(browser, "board-open") == "open"
+
+
+# A close of the page's WebSocket while the server runs, played on its own
+# socket: over its connection limit the server closes it with code 1013 and
+# the reason; another close the page asks the server about.
+@pytest.mark.parametrize("code,reason,shown", [
+    (1013, "too many connections (at most 16)", "too many connections (at most 16)"),
+    (1006, "", "the server closed them (code 1006)"),
+])
+def test_a_websocket_closed_while_the_server_runs_shows_why(browser, gui, code, reason, shown):
+    open_page(browser, gui)
+    browser.execute_script("state.events.onclose(new CloseEvent('close', {code: arguments[0], "
+                           "reason: arguments[1]}));", code, reason)
     wait(browser, lambda: browser.find_element(By.ID, "no-live-updates").is_displayed())
-    assert text(browser, "no-live-updates").startswith(
-        "No live updates in this tab: too many connections (at most 16).")
+    assert text(browser, "no-live-updates").startswith("No live updates in this tab: %s." % shown)
     assert not browser.find_element(By.ID, "disconnected").is_displayed()
     assert text(browser, "connection") == "no live updates"
     # The server runs: the page still reads and writes.
