@@ -558,11 +558,12 @@ async function fetchTrace() {
 }
 
 // The digits of a result's numbers that are shown in hex, by member name
-// ('value': as many as the register's width has; 'field': as few as need).
-// Other members are counts, shown in decimal, except within one of these.
-const hexMembers = {address_word: 4, register: 4, last: 4, failed: 4, not_read: 4, hw_address: 2,
-                    device_address: 2, found: 2, value: 'value', values: 'value', register_value: 'value',
-                    mask: 'value', fields: 'field'};
+// ('value': as many as the register's width has; 'field': as few as need;
+// 'range': a register's, or a device address's in detect's answer). Other
+// members are counts, shown in decimal, except within one of these.
+const hexMembers = {address_word: 4, register: 4, first: 'range', last: 'range', failed: 4, not_read: 4,
+                    hw_address: 2, device_address: 2, found: 2, value: 'value', values: 'value',
+                    register_value: 'value', mask: 'value', fields: 'field'};
 
 // A result as JSON, but its registers, addresses and values in hex as the
 // page shows them elsewhere.
@@ -572,7 +573,8 @@ function resultText(item, digits, width) {
     const ownWidth = typeof item.width === 'number' ? item.width : width;
     const members = Object.entries(item).map(([key, each]) => {
       const kind = key in hexMembers ? hexMembers[key] : digits;
-      const wanted = kind === 'value' ? ownWidth / 4 : kind === 'field' ? 1 : kind;
+      const wanted = kind === 'value' ? ownWidth / 4 : kind === 'field' ? 1
+                   : kind === 'range' ? ('found' in item ? 2 : 4) : kind;
       return JSON.stringify(key) + ':' + resultText(each, wanted, ownWidth);
     });
     return '{' + members.join(',') + '}';

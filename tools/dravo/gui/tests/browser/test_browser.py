@@ -101,6 +101,14 @@ def test_detect_lists_targets_to_choose(browser, start_gui):
     assert [t.text for t in targets] == ["03", "50"]
     targets[1].click()
     wait(browser, lambda: text(browser, "board-address-word") == "0xa050")
+    # The trace gives the addresses in hex too.
+    browser.find_element(By.ID, "tab-trace").click()
+    wait(browser, lambda: any("call: address 0x50" in t for t in trace_items(browser)))
+    items = trace_items(browser)
+    assert any(t.endswith('call: detect -> {"ok":true,"hw_address":0xa0,"first":0x03,"last":0x77,'
+                          '"found":[0x03,0x50]}') for t in items), items
+    assert any(t.endswith('call: address 0x50 -> {"ok":true,"address_word":0xa050,"hw_address":0xa0,'
+                          '"device_address":0x50}') for t in items), items
 
 
 def watched(browser, names, points):
