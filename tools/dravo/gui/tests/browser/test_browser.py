@@ -252,7 +252,10 @@ def test_an_empty_value_box_writes_nothing_and_says_so_on_its_row(browser, gui):
     browser.find_element(By.CSS_SELECTOR, "#reg-GAIN button:nth-of-type(2)").click()  # Write, box empty
     assert row_message(browser, "GAIN") == "no value: type a number (such as 0x1f or 31) first"
     assert text(browser, "status") == "GAIN: no value: type a number (such as 0x1f or 31) first"
-    assert len(gui.trace("call")) == calls
+    # A read after them is the only command the server ran since.
+    browser.find_element(By.CSS_SELECTOR, "#reg-GAIN button").click()
+    wait(browser, lambda: text(browser, "status") == "read GAIN")
+    assert [e["text"] for e in gui.trace("call")[calls:]] == ["get GAIN"]
 
 
 def test_the_grid_tells_write_only_registers_from_failed_reads(browser, start_gui):
