@@ -179,8 +179,15 @@ Response Api::route(const Request& request, const std::string& path) {
         return command(request, path, {"get", mapName(board_, body)}, body);
     }
     if (path == "/api/map/write") {
+        // A readable register is read back after the write, so that a write
+        // the chip ignored, or changed, is a failure and not shown as done.
         const std::string name = mapName(board_, body);
-        return command(request, path, {"set", name, *number(body, "value", true)}, body);
+        const bool readable = board_.map()->find(name).reg->access != Access::kWriteOnly;
+        std::vector<std::string> words = {"set"};
+        if (readable) words.push_back("-r");
+        words.push_back(name);
+        words.push_back(*number(body, "value", true));
+        return command(request, path, words, body);
     }
     if ((path == "/api/watch" || path == "/api/watch/stop") && watch_ != nullptr)
         return watchRequest(request, path, body);

@@ -45,6 +45,9 @@ Json merged(Json sofar, const Json& next) {
     if (next.contains("values")) {
         for (const Json& value : next["values"]) sofar["values"].push_back(value);
         if (next.contains("last")) sofar["last"] = next["last"];
+        // The registers a map marks write-only, which dump does not read.
+        for (const Json& reg : next.value("not_read", Json::array()))
+            sofar["not_read"].push_back(reg);
         return sofar;
     }
     for (const auto& [key, value] : next.items())
@@ -107,9 +110,10 @@ void BoardService::remember(const std::vector<std::string>& words, const Command
     trace_.add("call", joined(words), ok, object);
     if (!ok) trace_.add("message", failureText(object), false);
 
-    // The values the map shows: what a read got or a write wrote.
+    // The values the map shows: what a read got or a write wrote. A failed
+    // write's values are what it meant to write, not what the board holds.
     const RegisterMap* map = ctx_.registerMap.get();
-    if (map == nullptr) return;
+    if (map == nullptr || (!ok && words[0] == "set")) return;
     if (object.contains("map") && object.contains("registers")) {
         for (const Json& entry : object["registers"])
             if (!entry["value"].is_null())
@@ -154,7 +158,8 @@ Json BoardService::state() const {
                   {"address_word", ctx_.addressWord()},
                   {"library_output", ctx_.libraryOutput()},
                   {"trace_file", trace_.followedFile()},
-                  {"last_trace", trace_.lastId()}};
+                  {"last_trace", trace_.lastId()},
+                  {"last_open", lastOpen_}};
     state["map"] = ctx_.registerMap ? Json(ctx_.registerMap->source()) : Json(nullptr);
     return state;
 }

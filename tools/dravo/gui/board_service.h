@@ -48,7 +48,8 @@ public:
     // board is open.
     RegisterReading readOpenBoard(std::uint16_t address, bool wide);
 
-    // Connection state, addresses and the map, for the Board view.
+    // Connection state, addresses and the map, for the Board view, with
+    // the last open's result (at start, by the page or before a command).
     Json state() const;
     const MapSlot& map() const { return ctx_.registerMap; }
     // The map's registers and fields as the page draws them.

@@ -1,6 +1,8 @@
 // The page of dravo gui. Every change of the board goes through the
 // server's API; each result (this tab's or, over the WebSocket, another
 // tab's) is applied in one place, apply(), so all tabs show the same board.
+// Only what was really read or written is shown as a value: a failure leaves
+// the last value read, with its message on the row or cell that asked.
 'use strict';
 
 const clientId = Math.random().toString(36).slice(2);
@@ -15,18 +17,28 @@ const state = {
   traceAfter: 0,
   trace: [],
   stopped: false,
+  events: null,      // the WebSocket of connectEvents()
 };
 
 function parseNumber(text) {
+  if (text.trim() === '') throw new Error('no value: type a number (such as 0x1f or 31) first');
   const value = Number(text.trim());
   if (!Number.isInteger(value) || value < 0) throw new Error('not a number: ' + text);
   return value;
 }
 
+// This tab's own results.
 function setStatus(text, failed) {
   const status = $('status');
   status.textContent = text;
   status.className = failed ? 'error' : '';
+}
+
+// What other tabs did, as their results come over the WebSocket.
+function setOthers(text, failed) {
+  const others = $('others');
+  others.textContent = 'another tab: ' + text;
+  others.className = failed ? 'error' : '';
 }
 
 // One API request; the answer's JSON whatever the status.
@@ -41,10 +53,10 @@ async function call(path, body) {
     const response = await fetch(path, options);
     answer = await response.json();
   } catch (error) {
-    answer = {ok: false, error: 'no answer from the server (' + error.message + ')'};
+    answer = {ok: false, error: 'no answer from the server (' + error.message + ')', unanswered: true};
   }
   if (body !== undefined) {
-    apply(path, body, answer);
+    apply(path, body, answer, true);
     fetchTrace();
   }
   return answer;
@@ -54,15 +66,16 @@ function failureText(answer) {
   return answer.error + (answer.hint ? ' (hint: ' + answer.hint + ')' : '');
 }
 
-// A command's result, from this tab or another: what it read or wrote.
-function apply(path, request, answer) {
-  if (answer.opened) state.board && (state.board.open = true);
-  if (answer.ok === false) setStatus(failureText(answer), true);
-  else setStatus(describe(path, request, answer), false);
+// A command's result, from this tab (own) or another: what it read or
+// wrote. This tab's results go to its status line and to the row that
+// asked; another tab's to the line of the other tabs.
+function apply(path, request, answer, own) {
+  const failed = answer.ok === false;
+  (own ? setStatus : setOthers)(failed ? failureText(answer) : describe(path, request, answer), failed);
   if (path === '/api/open' || path === '/api/close' || path === '/api/address') refreshState();
   if (path === '/api/detect' && answer.found) showDetect(answer);
   if (path === '/api/read') applyRange(answer);
-  if (path === '/api/map/read' || path === '/api/map/write') applyMap(answer, path === '/api/map/write');
+  if (path === '/api/map/read' || path === '/api/map/write') applyMap(request, answer, path === '/api/map/write', own);
   if (answer.opened && path !== '/api/open') refreshState();
 }
 
@@ -71,6 +84,7 @@ function describe(path, request, answer) {
   if (path === '/api/map/read') return request.name ? 'read ' + request.name : 'read the map';
   if (path === '/api/read') return 'read ' + answer.values.length + ' registers from ' + hex(answer.register, 4);
   if (path === '/api/address') return 'I2C address word ' + hex(answer.address_word, 4);
+  if (path === '/api/quit') return 'the server closed the board and stopped';
   return path.replace('/api/', '') + ': ok';
 }
 
@@ -92,9 +106,23 @@ async function refreshState() {
   return answer;
 }
 
+// Why the board is not open, if an open failed: dravo's message; else ''.
+function openFailure(board) {
+  return !board.open && board.last_open && board.last_open.ok === false ? failureText(board.last_open) : '';
+}
+
 function showBoard() {
   const board = state.board;
-  $('board-open').textContent = board.open ? 'open' : 'closed';
+  // A stopped server has closed the board.
+  const open = board.open && !state.stopped;
+  const failure = state.stopped ? '' : openFailure(board);
+  $('board-open').textContent = state.stopped ? 'closed (the server stopped)'
+                              : open ? 'open' : failure ? 'not open: ' + failure : 'closed';
+  $('board-open').className = failure ? 'error' : '';
+  const badge = $('board-badge');
+  badge.textContent = open ? 'open' : failure ? 'not open' : 'closed';
+  badge.className = 'badge' + (open ? ' live' : failure ? ' failed' : '');
+  badge.title = failure;
   $('board-device').textContent = board.device || '(none)';
   $('board-address-word').textContent = hex(board.address_word, 4);
   $('board-hw').textContent = hex(board.hw_address, 2);
@@ -140,6 +168,7 @@ function showDetect(answer) {
 const readable = (reg) => reg.access !== 'write-only';
 const writable = (reg) => reg.access !== 'read-only';
 const fieldValue = (value, field) => (value >> field.low) & ((1 << (field.high - field.low + 1)) - 1);
+const fieldDigits = (field) => Math.ceil((field.high - field.low + 1) / 4);
 
 function buildMapTable() {
   const table = $('map-table');
@@ -177,6 +206,9 @@ function buildMapTable() {
   }
 }
 
+// A field's control: a bit as a checkbox, a wider field as its value in
+// hex. Only a field of a register that is both read and written can be
+// changed; the others are shown as text.
 function fieldControl(reg, field, row) {
   const span = document.createElement('span');
   span.className = 'field';
@@ -184,26 +216,31 @@ function fieldControl(reg, field, row) {
   const label = document.createElement('label');
   label.title = field.bits;
   const name = reg.name + '.' + field.name;
+  const editable = writable(reg) && readable(reg);
+  span.classList.toggle('readonly', !editable);
   if (field.high === field.low) {
     const box = document.createElement('input');
     box.type = 'checkbox';
-    box.disabled = !writable(reg) || !readable(reg);
+    box.disabled = !editable;
     box.onchange = () => writeName(name, box.checked ? '1' : '0', row);
     label.append(box, ' ' + field.name);
     span.appendChild(label);
   } else {
     const input = document.createElement('input');
-    input.type = 'number';
-    input.min = 0;
-    input.max = (1 << (field.high - field.low + 1)) - 1;
-    input.disabled = !readable(reg);
-    input.readOnly = !writable(reg);
+    input.size = fieldDigits(field) + 3;
+    input.className = 'field-value';
+    input.placeholder = '?';  // never read
+    input.disabled = !editable;
+    label.title += ', 0 to ' + hex((1 << (field.high - field.low + 1)) - 1, 1);
     label.append(field.name + ' ', input);
     span.appendChild(label);
-    if (writable(reg) && readable(reg)) {
+    if (editable) {
       const write = document.createElement('button');
       write.textContent = 'Set';
       write.onclick = () => writeName(name, input.value, row);
+      input.onkeydown = (event) => {
+        if (event.key === 'Enter') write.click();
+      };
       span.appendChild(write);
     }
   }
@@ -216,39 +253,46 @@ async function writeName(name, text, row) {
     value = parseNumber(text);
   } catch (error) {
     row.querySelector('.message').textContent = error.message;
+    setStatus(name + ': ' + error.message, true);
     return;
   }
   await call('/api/map/write', {name: name, value: value});
 }
 
 // A map read or write: the register's value (only what was really read or
-// written), or the failure on its row.
-function applyMap(answer, wrote) {
+// written), or the failure on the row that asked (this tab's own results).
+function applyMap(request, answer, wrote, own) {
   if (answer.registers) {  // the whole map
+    const failed = new Set(answer.ok === false ? answer.failed || [] : []);
     for (const entry of answer.registers) {
-      if (entry.value === null) continue;
-      noteValue(entry.name, entry.value);
+      if (entry.value !== null) noteValue(entry.name, entry.value);
+      if (own && (entry.value !== null || failed.has(entry.name)))
+        showRowError(entry.name, failed.has(entry.name) ? failureText(answer) : '');
     }
-    if (answer.ok === false) for (const name of answer.failed || []) showRowError(name, failureText(answer));
     updateMapTable();
     return;
   }
-  const reg = registerOf(answer);
+  const reg = registerOf(request, answer);
   if (!reg) return;
+  // This tab's row shows the result even where its control has the focus.
+  const asked = own ? reg.name : null;
   if (answer.ok === false) {
-    showRowError(reg.name, failureText(answer));
-    updateMapTable();  // the controls show the last good value again
+    if (own) showRowError(reg.name, failureText(answer));
+    updateMapTable(asked);  // the controls show the last value read again
     return;
   }
-  showRowError(reg.name, '');
+  if (own) showRowError(reg.name, '');
   const value = answer.register_value !== undefined ? answer.register_value : answer.values[0];
   noteValue(reg.name, value);
-  updateMapTable();
-  if (wrote) applyWriteToGrid(reg, value);
+  updateMapTable(asked);
+  if (wrote && readable(reg)) applyWriteToGrid(reg, value);
 }
 
-function registerOf(answer) {
-  if (answer.field) return state.map.find((reg) => reg.name === answer.field.split('.')[0]);
+// The register a map request named (a failure before any exchange names no
+// register in its answer), else the one the answer names.
+function registerOf(request, answer) {
+  const name = request.name || answer.field;
+  if (name) return state.map.find((reg) => reg.name === name.split('.')[0]);
   return state.map.find((reg) => reg.register === answer.register && reg.width === answer.width);
 }
 
@@ -263,7 +307,9 @@ function showRowError(name, text) {
   if (row) row.querySelector('.message').textContent = text;
 }
 
-function updateMapTable() {
+// The values and the fields' controls; a control being typed in is left
+// alone, but on the row named by asked.
+function updateMapTable(asked) {
   for (const reg of state.map) {
     const row = $('reg-' + reg.name);
     if (!row) continue;
@@ -273,9 +319,12 @@ function updateMapTable() {
     cell.classList.toggle('changed', state.changed.has(reg.name));
     for (const field of reg.fields) {
       const input = $('field-' + reg.name + '.' + field.name).querySelector('input');
-      if (value === undefined) continue;
-      if (input.type === 'checkbox') input.checked = fieldValue(value, field) === 1;
-      else if (document.activeElement !== input) input.value = fieldValue(value, field);
+      if (input.type === 'checkbox') {
+        input.indeterminate = value === undefined;  // never read
+        input.checked = value !== undefined && fieldValue(value, field) === 1;
+      } else if (document.activeElement !== input || reg.name === asked) {
+        input.value = value === undefined ? '' : hex(fieldValue(value, field), fieldDigits(field));
+      }
     }
   }
 }
@@ -287,12 +336,15 @@ function gridRequest() {
   return {first: parseNumber($('grid-first').value), count: parseNumber($('grid-count').value), width: width};
 }
 
-// A range read: every cell that was read shows its value, the failed ones XX.
+// A range read: every cell that was read shows its value, the failed ones
+// XX, and the ones the map keeps from reads (write-only) --, as dump shows
+// them.
 function applyRange(answer) {
   if (!answer.values) return;
   const width = answer.width;
   const previous = state.grid && state.grid.first === answer.register && state.grid.width === width ? state.grid : null;
   const grid = {first: answer.register, width: width, values: answer.values, changed: new Set(),
+                notRead: new Set((answer.not_read || []).map((reg) => reg - answer.register)),
                 message: answer.ok === false ? failureText(answer) : ''};
   answer.values.forEach((value, i) => {
     if (previous && value !== null && previous.values[i] !== null && previous.values[i] !== undefined &&
@@ -346,7 +398,12 @@ function drawGrid() {
       }
       td.id = 'cell-' + reg.toString(16).padStart(4, '0');
       const value = grid.values[i];
-      if (value === null) {
+      if (value === null && grid.notRead.has(i)) {
+        td.textContent = '-'.repeat(digits);
+        td.className = 'not-read';
+        td.title = 'not read: write-only in the map';
+        ascii += '-';
+      } else if (value === null) {
         td.textContent = 'X'.repeat(digits);
         td.className = 'failed';
         td.title = grid.message;
@@ -625,13 +682,39 @@ async function fetchTrace() {
   drawTrace();
 }
 
+// The digits of a result's numbers that are shown in hex, by member name
+// ('value': as many as the register's width has; 'field': as few as need;
+// 'range': a register's, or a device address's in detect's answer). Other
+// members are counts, shown in decimal, except within one of these.
+const hexMembers = {address_word: 4, register: 4, first: 'range', last: 'range', failed: 4, not_read: 4,
+                    hw_address: 2, device_address: 2, found: 2, value: 'value', values: 'value',
+                    register_value: 'value', mask: 'value', fields: 'field'};
+
+// A result as JSON, but its registers, addresses and values in hex as the
+// page shows them elsewhere.
+function resultText(item, digits, width) {
+  if (Array.isArray(item)) return '[' + item.map((each) => resultText(each, digits, width)).join(',') + ']';
+  if (item !== null && typeof item === 'object') {
+    const ownWidth = typeof item.width === 'number' ? item.width : width;
+    const members = Object.entries(item).map(([key, each]) => {
+      const kind = key in hexMembers ? hexMembers[key] : digits;
+      const wanted = kind === 'value' ? ownWidth / 4 : kind === 'field' ? 1
+                   : kind === 'range' ? ('found' in item ? 2 : 4) : kind;
+      return JSON.stringify(key) + ':' + resultText(each, wanted, ownWidth);
+    });
+    return '{' + members.join(',') + '}';
+  }
+  if (typeof item === 'number' && digits) return hex(item, digits);
+  return JSON.stringify(item);
+}
+
 function traceText(entry) {
   let text = entry.text;
   if (entry.kind === 'call' && entry.detail) {
     const detail = Object.assign({}, entry.detail);
     delete detail.command;
     delete detail.library_output;
-    text += ' -> ' + JSON.stringify(detail);
+    text += ' -> ' + resultText(detail, 0, 8);
   }
   return (entry.ms / 1000).toFixed(3) + ' ' + entry.kind + ': ' + text;
 }
@@ -660,6 +743,7 @@ function drawTrace() {
 
 function connectEvents() {
   const socket = new WebSocket('ws://' + location.host + '/api/events');
+  state.events = socket;
   socket.onopen = () => {
     $('connection').textContent = 'live';
     $('connection').className = 'badge live';
@@ -670,10 +754,31 @@ function connectEvents() {
     if (event.event === 'sample' || event.event === 'watch') return watchEvent(event);
     if (event.event !== 'result') return;
     if (event.request && event.request.client === clientId) return;  // applied already
-    apply(event.path, event.request || {}, event.response);
+    apply(event.path, event.request || {}, event.response, false);
     fetchTrace();
   };
-  socket.onclose = () => disconnected();
+  socket.onclose = (event) => eventsClosed(event);
+}
+
+// Over its connection limit the server closes the WebSocket at once with
+// code 1013 and the reason. Any other close is the server's end, unless it
+// still answers.
+async function eventsClosed(event) {
+  if (state.stopped) return;
+  if (event.code === 1013) return noLiveUpdates(event.reason || 'the server refused them for now');
+  const answer = await call('/api/state');
+  if (answer.unanswered) return disconnected();
+  noLiveUpdates(answer.ok ? 'the server closed them (code ' + event.code + ')' : answer.error);
+}
+
+// The server runs, but this tab hears nothing of the other tabs' results.
+function noLiveUpdates(reason) {
+  if (state.stopped) return;
+  $('connection').textContent = 'no live updates';
+  $('connection').className = 'badge failed';
+  $('no-live-updates').textContent = 'No live updates in this tab: ' + reason +
+      '. What other tabs do does not show here; close the tabs you do not need and reload this one.';
+  $('no-live-updates').hidden = false;
 }
 
 function disconnected() {
@@ -684,6 +789,8 @@ function disconnected() {
   $('connection').textContent = 'disconnected';
   $('connection').className = 'badge';
   $('disconnected').hidden = false;
+  $('no-live-updates').hidden = true;
+  if (state.board) showBoard();  // closed with the server
   for (const button of document.querySelectorAll('button, input')) button.disabled = true;
 }
 
@@ -726,6 +833,9 @@ async function start() {
   setupWatch();
   connectEvents();
   const answer = await refreshState();
+  // The open at start failed: its message at once, whatever the view.
+  const failure = answer ? openFailure(answer.state) : '';
+  if (failure) setStatus(failure, true);
   const wanted = location.hash.slice(1);
   showView(['board', 'registers', 'watch', 'trace'].includes(wanted) ? wanted : answer && answer.state.map ? 'registers' : 'board');
   fetchTrace();

@@ -26,6 +26,7 @@ def test_state_shows_the_open_board_addresses_and_the_maps_values(gui):
     assert "breldravo-simulator" in state["device"]
     assert "DeviceName = (" in state["library_output"]
     assert (state["hw_address"], state["device_address"], state["address_word"]) == (0xA0, 3, 0xA003)
+    assert state["last_open"]["ok"] is True and state["last_open"]["device"] == state["device"]
     assert state["map"] == EXAMPLE_MAP
     names = [reg["name"] for reg in answer["map"]]
     assert names[:3] == ["CHIP_ID", "REVISION", "STATUS"]
@@ -77,6 +78,9 @@ def test_an_absent_board(start_gui):
     _, answer = server.get("/api/state")
     assert answer["state"]["open"] is False
     assert answer["values"] == {}
+    # The open at start, which failed, for the page to say why.
+    assert answer["state"]["last_open"]["ok"] is False
+    assert answer["state"]["last_open"]["error"].startswith("no board opened (Dravo_OpenUsbDevice failed)")
     status, answer = server.post("/api/read", {"first": 0, "count": 2})
     assert status == 200 and answer["ok"] is False
     assert answer["error"].startswith("no board opened (Dravo_OpenUsbDevice failed)")
@@ -95,11 +99,13 @@ def test_a_field_write_is_the_read_modify_write_of_set(gui):
     assert [re.sub(r" read-back.*", "", line) for line in gui.exchanges()[before:]] == [
         "VR_I2C_READ_BYTE value=0xa003 index=0x0007",
         "VR_I2C_WRITE_BYTE value=0xa020 index=0x0007",
+        "VR_I2C_READ_BYTE value=0xa003 index=0x0007",
     ]
     assert gui.get("/api/state")[1]["values"]["CTRL"] == 0x20
-    assert gui.trace("call")[-1]["text"] == "set CTRL.MODE 0x2"
-    assert [e["text"] for e in gui.trace("library")][-2:] == [
-        "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", "Dravo_WriteI2C(0x0007, 1, [0x20]) -> ok"]
+    assert gui.trace("call")[-1]["text"] == "set -r CTRL.MODE 0x2"
+    assert [e["text"] for e in gui.trace("library")][-3:] == [
+        "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", "Dravo_WriteI2C(0x0007, 1, [0x20]) -> ok",
+        "Dravo_ReadI2C(0x0007, 1) -> ok [0x20]"]
 
 
 def test_a_whole_register_write_names_its_target_first(gui):
@@ -109,6 +115,7 @@ def test_a_whole_register_write_names_its_target_first(gui):
     assert [re.sub(r" read-back.*", "", line) for line in gui.exchanges()[before:]] == [
         "VR_I2C_WORD_SETUP value=0xa003 index=0x0000",
         "VR_I2C_WRITE_BYTE value=0xa033 index=0x0005",
+        "VR_I2C_READ_BYTE value=0xa003 index=0x0005",
     ]
     _, answer = gui.post("/api/map/write", {"name": "CONFIG.ALERT", "value": 1})
     assert answer["ok"] is True and answer["values"] == [0x8001]
@@ -123,6 +130,49 @@ def test_a_failed_write_is_not_shown_as_written(start_gui):
     assert answer["error"] == "Dravo_WriteI2C failed writing 0x11 to byte register 0x0007 of I2C target 0xa003"
     assert [e["text"] for e in server.trace("library")][-1] == "Dravo_WriteI2C(0x0007, 1, [0x11]) -> failed"
     assert server.get("/api/state")[1]["values"]["CTRL"] == 0x10
+
+
+@pytest.mark.parametrize("chips,name,value,error,kept", [
+    # The chip ignores the write, acknowledged as real chips do.
+    ("read-only 0x05", "GAIN", 0x33, "byte register 0x0005: wrote 0x33, read back 0x80", ("GAIN", 0x80)),
+    ("read-only 0x07", "CTRL.ENABLE", 1, "byte register 0x0007: wrote 0x11, read back 0x10", ("CTRL", 0x10)),
+    # A bit that clears itself does not read back as written either.
+    ("self-clearing 0x07 bits 0x02", "CTRL.RESET", 1, "byte register 0x0007: wrote 0x12, read back 0x10",
+     ("CTRL", 0x10)),
+])
+def test_a_write_that_does_not_read_back_fails_and_leaves_the_value_read(start_gui, tmp_path, chips, name,
+                                                                         value, error, kept):
+    description = tmp_path / "chips.txt"
+    description.write_text("target 0xa003\n%s\n" % chips)
+    server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_CHIPS": str(description)})
+    status, answer = server.post("/api/map/write", {"name": name, "value": value})
+    assert status == 200
+    assert (answer["ok"], answer["error"]) == (False, error)
+    assert server.get("/api/state")[1]["values"][kept[0]] == kept[1]
+
+
+def test_a_write_only_register_is_written_without_a_read_back(gui):
+    before = len(gui.exchanges())
+    _, answer = gui.post("/api/map/write", {"name": "COMMAND", "value": 1})
+    assert answer["ok"] is True and answer["values"] == [1]
+    assert [re.sub(r" read-back.*", "", line) for line in gui.exchanges()[before:]] == [
+        "VR_I2C_WORD_SETUP value=0xa003 index=0x0000",
+        "VR_I2C_WRITE_BYTE value=0xa001 index=0x0008",
+    ]
+    assert gui.trace("call")[-1]["text"] == "set COMMAND 0x1"
+
+
+def test_a_range_names_the_write_only_registers_it_did_not_read(start_gui, tmp_path):
+    # One in each of two rows of the dump, which the server takes as one result.
+    registers = tmp_path / "registers.map"
+    registers.write_text("A 0x08 byte wo\nB 0x19 byte wo\nC 0x03 word wo\n")
+    server = start_gui(["--map", str(registers)], IMAGE)
+    _, answer = server.post("/api/read", {"first": 0, "count": 0x30})
+    assert answer["ok"] is True
+    assert answer["not_read"] == [0x08, 0x19]
+    assert answer["values"][0x08] is None and answer["values"][0x19] is None
+    _, answer = server.post("/api/read", {"first": 0, "count": 4, "width": 16})
+    assert answer["not_read"] == [3] and answer["values"][3] is None
 
 
 def test_a_failed_field_read_changes_no_value(start_gui):
