@@ -1,6 +1,7 @@
 #include "api.h"
 
 #include "assets.h"
+#include "cli/command.h"
 
 namespace dravo::gui {
 
@@ -179,15 +180,9 @@ Response Api::route(const Request& request, const std::string& path) {
         return command(request, path, {"get", mapName(board_, body)}, body);
     }
     if (path == "/api/map/write") {
-        // A readable register is read back after the write, so that a write
-        // the chip ignored, or changed, is a failure and not shown as done.
         const std::string name = mapName(board_, body);
-        const bool readable = board_.map()->find(name).reg->access != Access::kWriteOnly;
-        std::vector<std::string> words = {"set"};
-        if (readable) words.push_back("-r");
-        words.push_back(name);
-        words.push_back(*number(body, "value", true));
-        return command(request, path, words, body);
+        return command(request, path, {"set", name, *number(body, "value", true)}, body,
+                       board_.map()->find(name).reg);
     }
     if ((path == "/api/watch" || path == "/api/watch/stop") && watch_ != nullptr)
         return watchRequest(request, path, body);
@@ -204,9 +199,12 @@ Response Api::route(const Request& request, const std::string& path) {
 }
 
 Response Api::command(const Request& request, const std::string& path,
-                      const std::vector<std::string>& words, const Json& body) {
+                      const std::vector<std::string>& words, const Json& body,
+                      const MapRegister* written) {
     const CommandResult result = board_.run(words);
     Json answer = result.object;
+    if (written != nullptr && written->access != Access::kWriteOnly && answer.value("ok", false))
+        readBack(*written, answer);
     if (!result.implicitOpen.is_null()) answer["opened"] = result.implicitOpen;
     if (onResult)
         onResult({{"event", "result"}, {"path", path}, {"request", body}, {"response", answer}});
@@ -221,6 +219,25 @@ Response Api::command(const Request& request, const std::string& path,
     return jsonResponse(
         request, result.exitCode == kUsageError ? http::status::bad_request : http::status::ok,
         answer);
+}
+
+// A write that landed, read back: the value the register holds now, and a
+// note where that is not the value written (a chip that ignored the write, a
+// bit that clears itself). The write is still done, as it was; the page
+// shows the value read.
+void Api::readBack(const MapRegister& reg, Json& answer) {
+    const CommandResult back = board_.run({"get", reg.name});
+    if (!back.object.value("ok", false) || !back.object.contains("values")) {
+        answer["read_back_error"] = back.object.value("error", std::string("the read failed"));
+        return;
+    }
+    const unsigned value = back.object["values"][0].get<unsigned>();
+    const Json& wrote =
+        answer.contains("register_value") ? answer["register_value"] : answer["values"][0];
+    answer["read_back"] = value;
+    if (wrote.get<unsigned>() != value)
+        answer["note"] = reg.name + " reads back " + valueHex(value, reg.word) +
+                         " after the write of " + valueHex(wrote.get<unsigned>(), reg.word);
 }
 
 Response Api::watchRequest(const Request& request, const std::string& path, const Json& body) {

@@ -53,8 +53,11 @@ public:
 
 private:
     Response route(const Request& request, const std::string& path);
+    // written: the map register a write changes, read back after it.
     Response command(const Request& request, const std::string& path,
-                     const std::vector<std::string>& words, const Json& body);
+                     const std::vector<std::string>& words, const Json& body,
+                     const MapRegister* written = nullptr);
+    void readBack(const MapRegister& reg, Json& answer);
     Response watchRequest(const Request& request, const std::string& path, const Json& body);
 
     BoardService& board_;

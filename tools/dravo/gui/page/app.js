@@ -80,7 +80,7 @@ function apply(path, request, answer, own) {
 }
 
 function describe(path, request, answer) {
-  if (path === '/api/map/write') return 'wrote ' + request.name + ' = ' + hex(request.value, 1);
+  if (path === '/api/map/write') return answer.note || 'wrote ' + request.name + ' = ' + hex(request.value, 1);
   if (path === '/api/map/read') return request.name ? 'read ' + request.name : 'read the map';
   if (path === '/api/read') return 'read ' + answer.values.length + ' registers from ' + hex(answer.register, 4);
   if (path === '/api/address') return 'I2C address word ' + hex(answer.address_word, 4);
@@ -281,8 +281,11 @@ function applyMap(request, answer, wrote, own) {
     updateMapTable(asked);  // the controls show the last value read again
     return;
   }
-  if (own) showRowError(reg.name, '');
-  const value = answer.register_value !== undefined ? answer.register_value : answer.values[0];
+  // A write that landed shows the value read back after it, with a note
+  // where that differs from what was written.
+  if (own) showRowError(reg.name, answer.note || answer.read_back_error || '', true);
+  const value = answer.read_back !== undefined ? answer.read_back
+              : answer.register_value !== undefined ? answer.register_value : answer.values[0];
   noteValue(reg.name, value);
   updateMapTable(asked);
   if (wrote && readable(reg)) applyWriteToGrid(reg, value);
@@ -302,9 +305,13 @@ function noteValue(name, value) {
   state.values[name] = value;
 }
 
-function showRowError(name, text) {
+// A row's message: a failure (red), or a note on a write that was done.
+function showRowError(name, text, note) {
   const row = $('reg-' + name);
-  if (row) row.querySelector('.message').textContent = text;
+  if (!row) return;
+  const message = row.querySelector('.message');
+  message.textContent = text;
+  message.classList.toggle('error', !note);
 }
 
 // The values and the fields' controls; a control being typed in is left

@@ -102,7 +102,7 @@ def test_a_field_write_is_the_read_modify_write_of_set(gui):
         "VR_I2C_READ_BYTE value=0xa003 index=0x0007",
     ]
     assert gui.get("/api/state")[1]["values"]["CTRL"] == 0x20
-    assert gui.trace("call")[-1]["text"] == "set -r CTRL.MODE 0x2"
+    assert [e["text"] for e in gui.trace("call")][-2:] == ["set CTRL.MODE 0x2", "get CTRL"]
     assert [e["text"] for e in gui.trace("library")][-3:] == [
         "Dravo_ReadI2C(0x0007, 1) -> ok [0x10]", "Dravo_WriteI2C(0x0007, 1, [0x20]) -> ok",
         "Dravo_ReadI2C(0x0007, 1) -> ok [0x20]"]
@@ -132,22 +132,26 @@ def test_a_failed_write_is_not_shown_as_written(start_gui):
     assert server.get("/api/state")[1]["values"]["CTRL"] == 0x10
 
 
-@pytest.mark.parametrize("chips,name,value,error,kept", [
+@pytest.mark.parametrize("chips,name,value,note,kept", [
     # The chip ignores the write, acknowledged as real chips do.
-    ("read-only 0x05", "GAIN", 0x33, "byte register 0x0005: wrote 0x33, read back 0x80", ("GAIN", 0x80)),
-    ("read-only 0x07", "CTRL.ENABLE", 1, "byte register 0x0007: wrote 0x11, read back 0x10", ("CTRL", 0x10)),
+    ("read-only 0x05", "GAIN", 0x33, "GAIN reads back 0x80 after the write of 0x33", ("GAIN", 0x80)),
+    ("read-only 0x07", "CTRL.ENABLE", 1, "CTRL reads back 0x10 after the write of 0x11", ("CTRL", 0x10)),
     # A bit that clears itself does not read back as written either.
-    ("self-clearing 0x07 bits 0x02", "CTRL.RESET", 1, "byte register 0x0007: wrote 0x12, read back 0x10",
+    ("self-clearing 0x07 bits 0x02", "CTRL.RESET", 1, "CTRL reads back 0x10 after the write of 0x12",
      ("CTRL", 0x10)),
+    # Another register is read-only; CTRL takes the write: no note.
+    ("read-only 0x05", "CTRL.ENABLE", 1, None, ("CTRL", 0x11)),
 ])
-def test_a_write_that_does_not_read_back_fails_and_leaves_the_value_read(start_gui, tmp_path, chips, name,
-                                                                         value, error, kept):
+def test_a_write_is_read_back_and_the_value_read_is_kept(start_gui, tmp_path, chips, name, value, note,
+                                                         kept):
     description = tmp_path / "chips.txt"
     description.write_text("target 0xa003\n%s\n" % chips)
     server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_CHIPS": str(description)})
     status, answer = server.post("/api/map/write", {"name": name, "value": value})
-    assert status == 200
-    assert (answer["ok"], answer["error"]) == (False, error)
+    # The write was done; what the register holds after it is told apart.
+    assert status == 200 and answer["ok"] is True
+    assert answer.get("note") == note
+    assert answer["read_back"] == kept[1]
     assert server.get("/api/state")[1]["values"][kept[0]] == kept[1]
 
 

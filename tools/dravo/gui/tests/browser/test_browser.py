@@ -64,7 +64,7 @@ def test_a_field_bit_written_shows_in_the_trace_and_the_grid(browser, gui, scree
     browser.find_element(By.ID, "tab-trace").click()
     wait(browser, lambda: "VR_I2C_WRITE_BYTE value=0xa011 index=0x0007" in text(browser, "trace-list"))
     items = trace_items(browser)
-    write = next(i for i, t in enumerate(items) if "call: set -r CTRL.ENABLE 0x1" in t)
+    write = next(i for i, t in enumerate(items) if "call: set CTRL.ENABLE 0x1" in t)
     exchange = next(i for i, t in enumerate(items) if "VR_I2C_WRITE_BYTE value=0xa011" in t)
     assert exchange < write  # newest first: the exchange came after the call began
     screenshot("trace")
@@ -159,8 +159,9 @@ NO_BOARD = "no board opened (Dravo_OpenUsbDevice failed)"
 # control's state after (a bit's box ticked or not, a field's text)).
 @pytest.mark.parametrize("settings,field,typed,message,after", [
     ({"BRELDRAVO_SIM_BOARD": "absent"}, "CTRL.ENABLE", None, NO_BOARD, False),
-    ("read-only 0x07", "CTRL.ENABLE", None, "byte register 0x0007: wrote 0x11, read back 0x10", False),
-    ("read-only 0x07", "CTRL.MODE", "2", "byte register 0x0007: wrote 0x20, read back 0x10", "0x1"),
+    # Done, but the chip ignored it: the value read back, with a note.
+    ("read-only 0x07", "CTRL.ENABLE", None, "CTRL reads back 0x10 after the write of 0x11", False),
+    ("read-only 0x07", "CTRL.MODE", "2", "CTRL reads back 0x10 after the write of 0x20", "0x1"),
     ("read-only 0x07 nack", "CTRL.ENABLE", None,
      "Dravo_WriteI2C failed writing 0x11 to byte register 0x0007 of I2C target 0xa003", False),
     # Refused before any exchange: the answer names no register.
@@ -316,8 +317,8 @@ def test_read_only_fields_look_read_only_and_fields_show_hex_as_in_the_trace(bro
     wait(browser, lambda: text(browser, "status") == "wrote CTRL.MODE = 0x2")
     assert mode.get_attribute("value") == "0x2"
     browser.find_element(By.ID, "tab-trace").click()
-    wait(browser, lambda: any("call: set -r CTRL.MODE 0x2" in t for t in trace_items(browser)))
-    line = next(t for t in trace_items(browser) if "call: set -r CTRL.MODE 0x2" in t)
+    wait(browser, lambda: any("call: set CTRL.MODE 0x2" in t for t in trace_items(browser)))
+    line = next(t for t in trace_items(browser) if "call: set CTRL.MODE 0x2" in t)
     assert line.endswith(' -> {"ok":true,"address_word":0xa003,"register":0x0007,"width":8,'
                          '"mask":0x30,"values":[0x20]}')
     start = next(t for t in trace_items(browser) if "call: dump --map" in t)
