@@ -1,17 +1,13 @@
 #include "api.h"
 
 #include "assets.h"
+#include "request_body.h"
 
 namespace dravo::gui {
 
 namespace http = boost::beast::http;
 
 namespace {
-
-// A request that cannot be carried out as written: 400 with the message.
-struct BadRequest {
-    std::string message;
-};
 
 void commonHeaders(Response& response) {
     response.set(http::field::server, "dravo gui");
@@ -24,39 +20,6 @@ void commonHeaders(Response& response) {
                  "style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
 }
 
-Json parseBody(const Request& request) {
-    if (request.body().empty()) return Json::object();
-    Json body = Json::parse(request.body(), nullptr, false);
-    if (body.is_discarded()) throw BadRequest{"the request body is not JSON"};
-    if (!body.is_object()) throw BadRequest{"the request body must be a JSON object"};
-    return body;
-}
-
-// A number member of the body, as dravo takes it ("0x1f").
-std::optional<std::string> number(const Json& body, const char* key, bool required) {
-    if (!body.contains(key)) {
-        if (required) throw BadRequest{std::string("missing \"") + key + "\""};
-        return std::nullopt;
-    }
-    const Json& value = body[key];
-    if (!value.is_number_integer() && !value.is_number_unsigned())
-        throw BadRequest{std::string("\"") + key + "\" must be a whole number"};
-    if (value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
-        throw BadRequest{std::string("\"") + key + "\" is out of range"};
-    return hex(value.get<unsigned long long>(), 1);
-}
-
-// A register or field name of the map: nothing else gets into a command.
-std::string mapName(const BoardService& board, const Json& body) {
-    if (!body.contains("name") || !body["name"].is_string())
-        throw BadRequest{"missing \"name\" (a register or field of the map)"};
-    const std::string name = body["name"].get<std::string>();
-    if (!board.map()) throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
-    if (board.map()->find(name).reg == nullptr)
-        throw BadRequest{"no register " + name + " in the map " + board.map()->source()};
-    return name;
-}
-
 }  // namespace
 
 Response jsonResponse(const Request& request, http::status status, const Json& body) {
@@ -64,9 +27,13 @@ Response jsonResponse(const Request& request, http::status status, const Json& b
     commonHeaders(response);
     response.set(http::field::content_type, "application/json");
     response.keep_alive(request.keep_alive());
-    response.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    response.body() = jsonText(body);
     response.prepare_payload();
     return response;
+}
+
+std::string jsonText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Response errorResponse(const Request& request, http::status status, const std::string& message) {
@@ -133,29 +100,29 @@ Response Api::route(const Request& request, const std::string& path) {
         return response;
     }
 
-    const Json body = parseBody(request);
-    if (path == "/api/open") return command(request, path, {"open"}, body);
-    if (path == "/api/close") return command(request, path, {"close"}, body);
+    RequestBody body(request);
+    if (path == "/api/open") return command(request, path, {"open"}, body.taken());
+    if (path == "/api/close") return command(request, path, {"close"}, body.taken());
     if (path == "/api/address") {
-        std::vector<std::string> words = {"address", *number(body, "device", true)};
-        if (auto hw = number(body, "hw", false)) words.push_back(*hw);
-        return command(request, path, words, body);
+        std::vector<std::string> words = {"address", *body.number("device", true)};
+        if (auto hw = body.number("hw", false)) words.push_back(*hw);
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/detect") {
         std::vector<std::string> words = {"detect"};
-        const auto first = number(body, "first", false);
-        const auto last = number(body, "last", false);
+        const auto first = body.number("first", false);
+        const auto last = body.number("last", false);
         if (last && !first) throw BadRequest{"\"last\" needs \"first\""};
         if (first) words.push_back(*first);
         if (last) words.push_back(*last);
-        return command(request, path, words, body);
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/read") {
-        const unsigned first = std::stoul(*number(body, "first", true), nullptr, 16);
+        const unsigned first = std::stoul(*body.number("first", true), nullptr, 16);
         const unsigned count =
-            body.contains("count") ? std::stoul(*number(body, "count", true), nullptr, 16) : 1;
+            body.has("count") ? std::stoul(*body.number("count", true), nullptr, 16) : 1;
         const unsigned width =
-            body.contains("width") ? std::stoul(*number(body, "width", true), nullptr, 16) : 8;
+            body.has("width") ? std::stoul(*body.number("width", true), nullptr, 16) : 8;
         if (width != 8 && width != 16) throw BadRequest{"\"width\" must be 8 or 16"};
         if (count < 1 || count > kMaxReadCount)
             throw BadRequest{"\"count\" must be 1 to " + std::to_string(kMaxReadCount)};
@@ -165,19 +132,21 @@ Response Api::route(const Request& request, const std::string& path) {
         if (width == 16) words.push_back("-w");
         words.push_back(hex(first, 4));
         words.push_back(hex(first + count - 1, 4));
-        return command(request, path, words, body);
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/map/read") {
-        if (!body.contains("name")) {
+        if (!body.has("name")) {
             if (!board_.map())
                 throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
-            return command(request, path, {"dump", "--map"}, body);
+            return command(request, path, {"dump", "--map"}, body.taken());
         }
-        return command(request, path, {"get", mapName(board_, body)}, body);
+        const std::vector<std::string> words = {"get", body.mapName(board_)};
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/map/write") {
-        const std::string name = mapName(board_, body);
-        return command(request, path, {"set", name, *number(body, "value", true)}, body);
+        const std::string name = body.mapName(board_);
+        const std::vector<std::string> words = {"set", name, *body.number("value", true)};
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/quit") {
         board_.shutdown();
@@ -191,12 +160,12 @@ Response Api::route(const Request& request, const std::string& path) {
 }
 
 Response Api::command(const Request& request, const std::string& path,
-                      const std::vector<std::string>& words, const Json& body) {
+                      const std::vector<std::string>& words, const Json& taken) {
     const CommandResult result = board_.run(words);
     Json answer = result.object;
     if (!result.implicitOpen.is_null()) answer["opened"] = result.implicitOpen;
     if (onResult)
-        onResult({{"event", "result"}, {"path", path}, {"request", body}, {"response", answer}});
+        onResult({{"event", "result"}, {"path", path}, {"request", taken}, {"response", answer}});
     return jsonResponse(
         request, result.exitCode == kUsageError ? http::status::bad_request : http::status::ok,
         answer);

@@ -33,7 +33,9 @@ class Api {
 public:
     Api(BoardService& board, const RequestGuard& guard) : board_(board), guard_(guard) {}
 
-    // Told of every command's result, for the other tabs.
+    // Told of every command's result, for the other tabs: {"event": "result",
+    // "path": P, "request": the body's members the command took, "response":
+    // the answer}.
     std::function<void(const Json&)> onResult;
     // Called when the page asks the server to stop.
     std::function<void()> onQuit;
@@ -44,12 +46,14 @@ public:
 private:
     Response route(const Request& request, const std::string& path);
     Response command(const Request& request, const std::string& path,
-                     const std::vector<std::string>& words, const Json& body);
+                     const std::vector<std::string>& words, const Json& taken);
 
     BoardService& board_;
     const RequestGuard& guard_;
 };
 
+// The text of a JSON answer or event: compact, invalid UTF-8 replaced.
+std::string jsonText(const Json& value);
 // A JSON answer with the headers every answer carries.
 Response jsonResponse(const Request& request, boost::beast::http::status status, const Json& body);
 // {"ok": false, "error": message}

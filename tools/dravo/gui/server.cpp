@@ -48,8 +48,7 @@ public:
     std::set<WebSocketSession*> sockets;
 
     void broadcast(const Json& event) {
-        auto text = std::make_shared<const std::string>(
-            event.dump(-1, ' ', false, Json::error_handler_t::replace));
+        auto text = std::make_shared<const std::string>(jsonText(event));
         for (WebSocketSession* socket : sockets) socket->send(text);
     }
 };

@@ -3,6 +3,7 @@ exchanges, an absent board, bad requests, several clients at once."""
 
 import json
 import re
+import signal
 import threading
 
 import pytest
@@ -249,6 +250,10 @@ def test_a_simulator_line_is_ok_as_its_outcome_says(start_gui, settings, lines):
     ("/api/map/write", {"name": 7, "value": 1}, 400, 'missing "name" (a register or field of the map)'),
     ("/api/map/write", {"name": "CTRL"}, 400, 'missing "value"'),
     ("/api/detect", {"last": 3}, 400, '"last" needs "first"'),
+    ("/api/read", '{"first":0,"x":%s}' % ("[" * 64 + "]" * 64), 400,
+     "the request body nests deeper than 64 levels"),
+    ("/api/read", '{"first":0,"x":%s}' % ('{"y":' * 64 + "0" + "}" * 64), 400,
+     "the request body nests deeper than 64 levels"),
     ("/api/nothing", {}, 404, "no such request: POST /api/nothing"),
 ])
 def test_bad_requests_get_a_json_error_and_send_nothing(gui, path, body, status, message):
@@ -256,6 +261,30 @@ def test_bad_requests_get_a_json_error_and_send_nothing(gui, path, body, status,
     got, answer = gui.post(path, body)
     assert (got, answer) == (status, {"ok": False, "error": message})
     assert len(gui.exchanges()) == before
+
+
+@pytest.mark.parametrize("x", [
+    "[" * 63 + "]" * 63,  # in the body's object, 64 levels: the deepest taken
+    json.dumps("[{" * 100),  # brackets in a string nest nothing
+])
+def test_a_body_nesting_at_most_64_levels_is_taken(grid, x):
+    status, answer = grid.post("/api/read", '{"first":0,"x":%s}' % x)
+    assert (status, answer["values"]) == (200, [0x42])
+
+
+def test_a_hostile_body_nested_deep_is_refused_and_the_server_goes_on(gui):
+    # 50000 levels, 100 KB: refused before it is parsed, let alone told to
+    # the other tabs.
+    before = len(gui.exchanges())
+    body = '{"first":0,"count":1,"x":' + "[" * 50000 + "]" * 50000 + "}"
+    assert gui.post("/api/read", body) == (
+        400, {"ok": False, "error": "the request body nests deeper than 64 levels"})
+    assert len(gui.exchanges()) == before
+    assert gui.post("/api/read", {"first": 0})[1]["values"] == [0x42]
+    gui.process.send_signal(signal.SIGTERM)
+    assert gui.process.wait(timeout=TIMEOUT) == 0
+    with open(gui.trace_path) as file:
+        assert file.read().splitlines()[-1] == "close -> ok"
 
 
 def test_without_a_map_the_map_requests_say_so(grid):
@@ -326,13 +355,24 @@ def receive_text(sock):
     return json.loads(received(sock, length))
 
 
-def test_every_tab_is_told_of_each_result(gui):
+# Each tab is told what the server took from the body, and the tab's own
+# short "client" name; nothing else of the body as it came.
+@pytest.mark.parametrize("path,body,told", [
+    ("/api/map/write", {"name": "CTRL.ENABLE", "value": 1}, {"name": "CTRL.ENABLE", "value": 1}),
+    ("/api/map/write", {"name": "CTRL.ENABLE", "value": 1, "client": "k3x9", "note": [{"a": 1}]},
+     {"name": "CTRL.ENABLE", "value": 1, "client": "k3x9"}),
+    ("/api/read", {"first": 0, "count": 2, "width": 16, "client": "c" * 65},
+     {"first": 0, "count": 2, "width": 16}),
+    ("/api/address", {"device": 3, "hw": 0xA0, "client": {"id": 1}}, {"device": 3, "hw": 0xA0}),
+    ("/api/map/read", {"name": "CTRL", "value": 5}, {"name": "CTRL"}),
+    ("/api/open", {"first": 1, "client": "c" * 64}, {"client": "c" * 64}),
+])
+def test_every_tab_is_told_of_each_result(gui, path, body, told):
     watchers = [websocket(gui), websocket(gui)]
-    _, answer = gui.post("/api/map/write", {"name": "CTRL.ENABLE", "value": 1})
+    _, answer = gui.post(path, body)
     for sock in watchers:
         event = receive_text(sock)
-        assert event == {"event": "result", "path": "/api/map/write",
-                         "request": {"name": "CTRL.ENABLE", "value": 1}, "response": answer}
+        assert event == {"event": "result", "path": path, "request": told, "response": answer}
         sock.close()
 
 
