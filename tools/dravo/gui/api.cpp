@@ -43,16 +43,6 @@ Response errorResponse(const Request& request, http::status status, const std::s
 Response Api::handle(const Request& request) {
     if (const std::optional<Refusal> refusal = guard_.check(request))
         return errorResponse(request, refusal->status, refusal->message);
-    if (guard_.isTokenExchange(request)) {
-        // The token goes into the cookie and out of the address bar.
-        Response response(http::status::see_other, request.version());
-        commonHeaders(response);
-        response.set(http::field::set_cookie, guard_.setCookie());
-        response.set(http::field::location, "/");
-        response.keep_alive(request.keep_alive());
-        response.prepare_payload();
-        return response;
-    }
     const std::string path = pathOf(std::string(request.target()));
     try {
         return route(request, path);
@@ -87,7 +77,7 @@ Response Api::route(const Request& request, const std::string& path) {
             return jsonResponse(request, http::status::ok,
                                 {{"ok", true}, {"entries", board_.trace().since(after, 2000)}});
         }
-        const Asset* asset = findAsset(path == "/" ? "/index.html" : path);
+        const Asset* asset = pageFile(path);
         if (asset == nullptr || path.rfind("/api/", 0) == 0)
             return errorResponse(request, http::status::not_found, "no such page: " + path);
         Response response(http::status::ok, request.version());

@@ -66,6 +66,9 @@ WebSocketSession::~WebSocketSession() {
 void WebSocketSession::start(Request request) {
     stream_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     stream_.read_message_max(64 * 1024);
+    stream_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+        response.set(http::field::sec_websocket_protocol, kEventsProtocol);
+    }));
     auto self = shared_from_this();
     auto held = std::make_shared<Request>(std::move(request));
     stream_.async_accept(*held, [self, held](beast::error_code error) {

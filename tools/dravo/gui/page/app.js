@@ -38,7 +38,7 @@ async function call(path, body) {
   };
   let answer;
   try {
-    const response = await fetch(path, options);
+    const response = await apiFetch(path, options);
     answer = await response.json();
   } catch (error) {
     answer = {ok: false, error: 'no answer from the server (' + error.message + ')'};
@@ -534,7 +534,7 @@ function drawTrace() {
 // --- Live updates and the tabs ------------------------------------------------
 
 function connectEvents() {
-  const socket = new WebSocket('ws://' + location.host + '/api/events');
+  const socket = openEvents();
   socket.onopen = () => {
     $('connection').textContent = 'live';
     $('connection').className = 'badge live';

@@ -51,6 +51,17 @@ def test_read_a_range(grid, request_body, values):
     assert answer["values"] == values
 
 
+def test_a_range_read_takes_its_width(grid):
+    # The same registers as bytes and as words: the answers differ as the
+    # image's byte and word registers do.
+    _, as_bytes = grid.post("/api/read", {"first": 0, "count": 2, "width": 8})
+    _, as_words = grid.post("/api/read", {"first": 0, "count": 2, "width": 16})
+    assert (as_bytes["width"], as_bytes["values"]) == (8, [0x42, 0x44])
+    assert (as_words["width"], as_words["values"]) == (16, [0x1234, 0xBEEF])
+    assert [e["text"] for e in grid.trace("call")][-2:] == ["dump 0x0000 0x0001",
+                                                           "dump -w 0x0000 0x0001"]
+
+
 def test_a_failed_exchange_marks_its_cell_and_the_rest_is_read(start_gui):
     server = start_gui([], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "2"})
     status, answer = server.post("/api/read", {"first": 0, "count": 4})
@@ -333,10 +344,7 @@ def received(sock, n):
 
 def websocket(server):
     sock = server.connect()
-    sock.sendall((
-        "GET /api/events HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-        "Cookie: %s\r\nOrigin: %s\r\n\r\n" % (server.host, server.cookie, server.origin)).encode())
+    sock.sendall(server.handshake())
     head = b""
     while b"\r\n\r\n" not in head:
         head += received(sock, 1)

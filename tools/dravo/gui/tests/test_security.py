@@ -8,43 +8,61 @@ import pytest
 
 from gui_server import DRAVO, EXAMPLE_MAP, TIMEOUT, wait_for
 
-WS_HANDSHAKE = (
-    "GET /api/events HTTP/1.1\r\nHost: {host}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n{extra}\r\n")
+PAGE_FILES = ["/", "/index.html", "/session.js", "/app.js", "/style.css", "/dygraph.min.js",
+              "/dygraph.min.css"]
 
 
-def test_the_token_is_exchanged_for_a_strict_http_only_cookie_named_by_port(gui):
+def test_the_pages_files_need_no_credential_and_set_no_cookie(gui):
     assert len(gui.token) * 4 >= 128
-    status, headers, _ = gui.request("GET", "/?token=" + gui.token, headers={"Cookie": None})
-    assert status == 303
-    assert headers["location"] == "/"
-    cookie = headers["set-cookie"]
-    assert cookie.startswith("dravo_gui_%d=%s;" % (gui.port, gui.token))
-    assert "HttpOnly" in cookie and "SameSite=Strict" in cookie
+    for path in PAGE_FILES + ["/?token=" + gui.token, "/?token=0123"]:
+        status, headers, _ = gui.request("GET", path, headers={"Authorization": None})
+        assert status == 200, path
+        assert "set-cookie" not in headers
 
 
-@pytest.mark.parametrize("path,cookie", [
-    ("/", None),
+@pytest.mark.parametrize("path,authorization", [
     ("/api/state", None),
-    ("/app.js", None),
-    ("/?token=0123", None),
-    ("/api/state?token={token}", None),  # the token is taken at / only
-    ("/api/state", "dravo_gui_{port}=0123"),
-    ("/api/state", "dravo_gui_1={token}"),  # another port's cookie
+    ("/api/trace?after=0", None),
+    ("/nosuch", None),
+    ("/api/state?token={token}", None),  # the address's token is the page's
+    ("/api/state", ""),
+    ("/api/state", "Bearer"),
+    ("/api/state", "{token}"),
+    ("/api/state", "Basic {token}"),
+    ("/api/state", "Bearer 0123"),
 ])
-def test_without_the_session_every_request_is_refused(gui, path, cookie):
-    cookie = cookie.format(port=gui.port, token=gui.token) if cookie else None
+def test_without_the_token_every_api_request_is_refused(gui, path, authorization):
+    if authorization is not None:
+        authorization = authorization.format(token=gui.token)
     status, headers, body = gui.request("GET", path.format(token=gui.token),
-                                        headers={"Cookie": cookie})
+                                        headers={"Authorization": authorization})
     assert status == 403
     assert headers["content-type"] == "application/json"
     assert b"no session" in body
 
 
+@pytest.mark.parametrize("headers", [
+    {"Authorization": None, "Cookie": "dravo_gui_{port}={token}"},  # the cookie of before
+    {"Authorization": None, "X-Token": "{token}"},
+])
+def test_the_token_counts_only_as_the_authorization(gui, headers):
+    headers = {k: v and v.format(port=gui.port, token=gui.token) for k, v in headers.items()}
+    status, _, body = gui.request("GET", "/api/state", headers=headers)
+    assert status == 403 and b"no session" in body
+
+
+def test_the_scheme_is_taken_in_any_case_and_the_token_only_once(gui):
+    assert gui.get("/api/state", headers={"Authorization": "bearer " + gui.token})[0] == 200
+    assert gui.get("/api/state", headers={"Authorization": "BEARER " + gui.token})[0] == 200
+    twice = ("GET /api/state HTTP/1.1\r\nHost: %s\r\nAuthorization: %s\r\nAuthorization: %s\r\n"
+             "Connection: close\r\n\r\n" % (gui.host, gui.authorization, gui.authorization))
+    assert gui.raw(twice.encode()).startswith(b"HTTP/1.1 403 ")
+
+
 def test_a_refused_post_sends_nothing_to_the_board(gui):
     before = len(gui.exchanges())
     status, answer = gui.post("/api/map/write", {"name": "CTRL", "value": 1},
-                              headers={"Cookie": None})
+                              headers={"Authorization": None})
     assert status == 403 and answer["ok"] is False
     assert len(gui.exchanges()) == before
 
@@ -55,6 +73,16 @@ def test_the_host_header_must_name_the_server(gui, host):
     status, _, body = gui.request("GET", "/api/state", headers={"Host": host.format(port=gui.port)})
     assert status == 403
     assert b"Host header" in body
+
+
+@pytest.mark.parametrize("hosts", [["{host}", "{host}"], ["{host}", "evil.example"],
+                                   ["evil.example", "{host}"], []])
+def test_a_request_names_the_server_in_exactly_one_host_header(gui, hosts):
+    request = ("GET /api/state HTTP/1.1\r\n" +
+               "".join("Host: %s\r\n" % host.format(host=gui.host) for host in hosts) +
+               "Authorization: %s\r\nConnection: close\r\n\r\n" % gui.authorization)
+    answer = gui.raw(request.encode())
+    assert answer.startswith(b"HTTP/1.1 403 ") and b"the Host header must name this server" in answer
 
 
 def test_localhost_names_the_server_too(gui):
@@ -73,23 +101,56 @@ def test_a_post_needs_the_servers_origin(gui, origin):
     assert len(gui.exchanges()) == before
 
 
-@pytest.mark.parametrize("extra,status", [
-    ("Cookie: {cookie}\r\nOrigin: {origin}\r\n", b"101"),
-    ("Cookie: {cookie}\r\n", b"403"),
-    ("Cookie: {cookie}\r\nOrigin: http://evil.example\r\n", b"403"),
-    ("Origin: {origin}\r\n", b"403"),
-])
-def test_the_websocket_handshake_needs_session_and_origin(gui, extra, status):
-    request = WS_HANDSHAKE.format(host=gui.host,
-                                  extra=extra.format(cookie=gui.cookie, origin=gui.origin))
+def handshake_answer(gui, changed):
+    """The head of the server's answer to the page's handshake with headers
+    changed, as (status, headers)."""
     with gui.connect() as sock:
-        sock.sendall(request.encode())
+        sock.sendall(gui.handshake(changed))
         answer = b""
-        while b"\r\n" not in answer:
+        while b"\r\n\r\n" not in answer:
             chunk = sock.recv(4096)
             assert chunk, answer
             answer += chunk
-    assert answer.split(b" ")[1] == status
+    lines = answer.split(b"\r\n\r\n")[0].decode().split("\r\n")
+    headers = dict(line.split(": ", 1) for line in lines[1:])
+    return int(lines[0].split(" ")[1]), {k.lower(): v for k, v in headers.items()}
+
+
+def test_the_websocket_opened_as_the_page_does_is_answered_with_its_protocol(gui):
+    status, headers = handshake_answer(gui, {})
+    assert status == 101
+    assert headers["sec-websocket-protocol"] == "dravo-gui"
+    # As separate headers too.
+    status, headers = handshake_answer(gui, {"Sec-WebSocket-Protocol": "dravo-gui\r\n"
+                                             "Sec-WebSocket-Protocol: dravo-token." + gui.token})
+    assert status == 101 and headers["sec-websocket-protocol"] == "dravo-gui"
+
+
+@pytest.mark.parametrize("changed,status", [
+    ({"Origin": None}, 403),
+    ({"Origin": "http://evil.example"}, 403),
+    ({"Sec-WebSocket-Protocol": None}, 403),
+    ({"Sec-WebSocket-Protocol": "dravo-gui"}, 403),
+    ({"Sec-WebSocket-Protocol": "dravo-token.{token}"}, 400),  # not offering dravo-gui
+    ({"Sec-WebSocket-Protocol": "dravo-gui, {token}"}, 403),
+    ({"Sec-WebSocket-Protocol": "dravo-gui, dravo-token{token}"}, 403),
+    ({"Sec-WebSocket-Protocol": None, "Authorization": "Bearer {token}"}, 403),
+    ({"Sec-WebSocket-Protocol": None, "Cookie": "dravo_gui_{port}={token}"}, 403),
+])
+def test_the_websocket_handshake_needs_the_token_protocol_and_origin(gui, changed, status):
+    changed = {k: v and v.format(token=gui.token, port=gui.port) for k, v in changed.items()}
+    assert handshake_answer(gui, changed)[0] == status
+
+
+def test_a_token_almost_right_gets_no_session(gui):
+    # The comparison holds the lengths equal: none of these is the token.
+    token = gui.token
+    for wrong in ["", token[:1], token[:-1], token + "0", token + token, token.upper(), " " + token]:
+        status, _, _ = gui.request("GET", "/api/state", headers={"Authorization": "Bearer " + wrong})
+        assert status == 403, wrong
+        status, _ = handshake_answer(gui, {"Sec-WebSocket-Protocol": "dravo-gui, dravo-token." + wrong})
+        assert status == 403, wrong
+    assert gui.get("/api/state")[0] == 200
 
 
 @pytest.mark.parametrize("method", ["OPTIONS", "PUT", "DELETE"])
@@ -107,8 +168,8 @@ def test_no_answer_carries_cors_headers(gui):
 
 
 def test_a_body_over_one_mib_is_refused_before_it_is_read(gui):
-    head = ("POST /api/read HTTP/1.1\r\nHost: %s\r\nCookie: %s\r\nOrigin: %s\r\n"
-            "Content-Length: %d\r\n\r\n" % (gui.host, gui.cookie, gui.origin, (1 << 20) + 2))
+    head = ("POST /api/read HTTP/1.1\r\nHost: %s\r\nAuthorization: %s\r\nOrigin: %s\r\n"
+            "Content-Length: %d\r\n\r\n" % (gui.host, gui.authorization, gui.origin, (1 << 20) + 2))
     # The answer comes after the headers, whether or not the body is sent.
     for body in [b"", b"{" + b" " * (1 << 20) + b"}"]:
         with gui.connect() as sock:
@@ -171,10 +232,10 @@ def test_a_port_in_use_is_exit_2_with_the_reason(gui):
     assert "hint: choose another port with --port N" in run.stderr
 
 
-def test_two_servers_get_cookies_of_their_own(gui, start_gui):
+def test_two_servers_take_only_their_own_tokens(gui, start_gui):
     other = start_gui(["--map", EXAMPLE_MAP])
     assert other.port != gui.port and other.token != gui.token
-    status, _ = other.get("/api/state", headers={"Cookie": gui.cookie})
+    status, _ = other.get("/api/state", headers={"Authorization": gui.authorization})
     assert status == 403
 
 
