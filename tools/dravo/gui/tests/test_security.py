@@ -1,8 +1,12 @@
 """The rules of the server, each with the request it refuses and the one it
 lets through."""
 
+import http.client
+import select
 import signal
+import socket
 import subprocess
+import time
 
 import pytest
 
@@ -205,17 +209,121 @@ def test_a_malformed_request_gets_a_json_error(gui, data):
     assert gui.get("/api/state")[0] == 200  # and the server goes on
 
 
-def test_at_most_16_connections(gui):
-    held = [gui.connect() for _ in range(16)]
+def closed_by_server(sock):
+    """Whether the server closes sock, read until it does (for at most TIMEOUT)."""
+    sock.settimeout(TIMEOUT)
     try:
-        answer = gui.raw(b"GET /api/state HTTP/1.1\r\nHost: %s\r\n\r\n" % gui.host.encode())
+        while sock.recv(65536):
+            pass
+    except ConnectionResetError:
+        pass
+    except socket.timeout:
+        return False
+    return True
+
+
+def users_connection(gui):
+    """A connection of the user's: one request with the token, kept alive."""
+    connection = http.client.HTTPConnection(gui.ip, gui.port, timeout=TIMEOUT)
+    connection.request("GET", "/api/state", headers=gui.headers())
+    response = connection.getresponse()
+    response.read()
+    assert response.status == 200
+    return connection
+
+
+def events_opened(gui):
+    """A socket of the page's WebSocket, open; the bytes after the handshake."""
+    sock = gui.connect()
+    sock.sendall(gui.handshake())
+    answer = b""
+    while b"\r\n\r\n" not in answer:
+        chunk = sock.recv(4096)
+        assert chunk, answer
+        answer += chunk
+    head, _, rest = answer.partition(b"\r\n\r\n")
+    assert head.startswith(b"HTTP/1.1 101 "), head
+    return sock, rest
+
+
+def test_at_most_16_connections_of_the_users(gui):
+    held = [users_connection(gui) for _ in range(8)] + [events_opened(gui)[0] for _ in range(8)]
+    try:
+        answer = gui.raw(("GET /api/state HTTP/1.1\r\nHost: %s\r\nAuthorization: %s\r\n\r\n"
+                          % (gui.host, gui.authorization)).encode())
         assert answer.startswith(b"HTTP/1.1 503 ")
-        assert b"too many connections (at most 16)" in answer
+        assert answer.endswith(b'{"ok":false,"error":"too many connections (at most 16)"}')
+        # A WebSocket over the limit is opened and closed at once, with why.
+        sock, frame = events_opened(gui)
+        with sock:
+            while len(frame) < 2 or len(frame) < 2 + (frame[1] & 0x7F):
+                chunk = sock.recv(4096)
+                assert chunk, frame
+                frame += chunk
+        assert frame[0] == 0x88  # a close frame
+        payload = frame[2:2 + (frame[1] & 0x7F)]
+        assert (int.from_bytes(payload[:2], "big"), payload[2:]) == (
+            1013, b"too many connections (at most 16)")
+        # The page's files need no place.
+        assert gui.request("GET", "/app.js", headers={"Authorization": None})[0] == 200
+    finally:
+        for connection in held:
+            connection.close()
+    # The server takes the user's connections again once it has seen those end.
+    assert wait_for(lambda: gui.get("/api/state")[0] == 200)
+
+
+def test_connections_without_the_token_take_no_place_of_the_users(gui):
+    idle = [gui.connect() for _ in range(64)]
+    try:
+        assert gui.get("/api/state")[0] == 200
+        # Each is closed soon: the oldest for newer ones, the rest when
+        # their time to carry the token is up.
+        assert all(closed_by_server(sock) for sock in idle)
+    finally:
+        for sock in idle:
+            sock.close()
+
+
+def test_an_attacker_reconnecting_without_the_token_locks_nobody_out(gui):
+    held = []
+    try:
+        for _ in range(40):
+            held += [gui.connect() for _ in range(40)]
+            while len(held) > 64:
+                held.pop(0).close()
+            assert gui.get("/api/state")[0] == 200
     finally:
         for sock in held:
             sock.close()
-    # The server takes new connections again once it has seen those end.
-    assert wait_for(lambda: gui.get("/api/state")[0] == 200)
+
+
+def test_clients_sending_their_headers_slowly_are_closed_before_they_finish(gui):
+    request = ("GET /api/state HTTP/1.1\r\nHost: %s\r\nAuthorization: %s\r\nX-Padding: %s\r\n\r\n"
+               % (gui.host, gui.authorization, "x" * 8000)).encode()
+    slow = {gui.connect(): 0 for _ in range(20)}  # each socket, and the bytes it sent
+    closed = []
+    end = time.monotonic() + TIMEOUT
+    try:
+        while slow and time.monotonic() < end:
+            # A byte from each, then a look for the server's closes.
+            for sock in list(slow):
+                try:
+                    sock.sendall(request[slow[sock]:slow[sock] + 1])
+                    slow[sock] += 1
+                except (BrokenPipeError, ConnectionResetError):
+                    closed.append(slow.pop(sock))
+            if not closed and len(slow) == 20 and all(n == 1 for n in slow.values()):
+                # While all are halfway through their requests, the user's is answered.
+                assert gui.get("/api/state")[0] == 200
+            for sock in select.select(list(slow), [], [], 0.05)[0]:
+                assert closed_by_server(sock)
+                closed.append(slow.pop(sock))
+    finally:
+        for sock in slow:
+            sock.close()
+    assert not slow
+    assert all(0 < sent < len(request) for sent in closed)
 
 
 def test_it_listens_on_the_loopback_address_only(gui):
