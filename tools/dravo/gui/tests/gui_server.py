@@ -27,9 +27,11 @@ TIMEOUT = 60
 
 
 class GuiServer:
-    """One dravo gui process; stop() ends it with SIGTERM."""
+    """One dravo gui process; stop() ends it with SIGTERM. It opens no
+    browser unless open_browser (then only the address is left out)."""
 
-    def __init__(self, args: List[str], env: Optional[Dict[str, str]] = None):
+    def __init__(self, args: List[str], env: Optional[Dict[str, str]] = None,
+                 open_browser: bool = False):
         self.scratch = tempfile.TemporaryDirectory(prefix="dravo-gui-test-")
         self.trace_path = os.path.join(self.scratch.name, "trace.txt")
         environment = {k: v for k, v in os.environ.items() if not k.startswith("BRELDRAVO_SIM_")}
@@ -38,7 +40,7 @@ class GuiServer:
         # A setting given as None is left unset.
         environment = {k: v for k, v in environment.items() if v is not None}
         self.process = subprocess.Popen(
-            [DRAVO, "gui", "--no-browser", *args],
+            [DRAVO, "gui", *([] if open_browser else ["--no-browser"]), *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
         self.first_line = self.process.stdout.readline() if self.process.stdout else ""
         match = re.search(r"(http://([0-9.]+|\[[0-9a-f:]+\]):(\d+)/\?token=([0-9a-f]+))",
@@ -159,6 +161,26 @@ class GuiServer:
         finally:
             connection.close()
         return response.status == 200 and answer.get("state", {}).get("trace_file") == self.trace_path
+
+
+def browser_opener(record: Path) -> Dict[str, str]:
+    """The environment of a dravo gui whose xdg-open (first on PATH) records
+    what it is asked to open, in the folder record: a copy of the file it
+    was given (page.html), that file's and its folder's modes (modes, in
+    octal), then its arguments, one a line (args, written last)."""
+    record.mkdir(exist_ok=True)
+    folder = record / "bin"
+    folder.mkdir(exist_ok=True)
+    script = folder / "xdg-open"
+    script.write_text(
+        "#!/bin/sh\n"
+        "record='%s'\n"
+        'cp -- "$1" "$record/page.html"\n'
+        'stat -c %%a -- "$1" "$(dirname -- "$1")" >"$record/modes"\n'
+        'printf "%%s\\n" "$@" >"$record/args.part"\n'
+        'mv -- "$record/args.part" "$record/args"\n' % record)
+    script.chmod(0o755)
+    return {"PATH": "%s:%s" % (folder, os.environ.get("PATH", ""))}
 
 
 def wait_for(condition: Any, timeout: float = TIMEOUT) -> bool:

@@ -4,7 +4,9 @@ exchanges, an absent board, bad requests, several clients at once."""
 import json
 import re
 import signal
+import stat
 import threading
+from pathlib import Path
 
 import pytest
 
@@ -385,16 +387,21 @@ def test_every_tab_is_told_of_each_result(gui, path, body, told):
 
 
 def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui, tmp_path):
-    # Its own file in the temporary folder (TMPDIR), here this test's.
+    # A file of its own in a new folder of the temporary folder (TMPDIR,
+    # here this test's), both only the user's, and both gone at the end.
     server = start_gui([], {"BRELDRAVO_SIM_TRACE": None, "TMPDIR": str(tmp_path)})
     _, answer = server.get("/api/state")
-    own = tmp_path / ("dravo-gui-trace-%d.txt" % server.process.pid)
-    assert answer["state"]["trace_file"] == str(own)
+    own = Path(answer["state"]["trace_file"])
+    folder = own.parent
+    assert (folder.parent, own.name) == (tmp_path, "trace.txt")
+    assert folder.name.startswith("dravo-gui-")
+    assert stat.S_IMODE(folder.stat().st_mode) == 0o700
+    assert stat.S_IMODE(own.stat().st_mode) == 0o600
     server.post("/api/read", {"first": 0})
-    assert own.is_file()
+    assert "VR_I2C_READ_BYTE value=0xa003 index=0x0000" in own.read_text()
     code, _, _ = server.stop()
     assert code == 0
-    assert not own.exists()
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_the_server_stops_cleanly_with_tabs_watching(gui):

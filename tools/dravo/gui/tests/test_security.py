@@ -7,10 +7,11 @@ import signal
 import socket
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
-from gui_server import DRAVO, EXAMPLE_MAP, TIMEOUT, wait_for
+from gui_server import DRAVO, EXAMPLE_MAP, TIMEOUT, browser_opener, wait_for
 
 PAGE_FILES = ["/", "/index.html", "/session.js", "/app.js", "/style.css", "/dygraph.min.js",
               "/dygraph.min.css"]
@@ -324,6 +325,26 @@ def test_clients_sending_their_headers_slowly_are_closed_before_they_finish(gui)
             sock.close()
     assert not slow
     assert all(0 < sent < len(request) for sent in closed)
+
+
+def test_the_browser_is_opened_on_a_private_page_that_forwards_to_the_address(start_gui, tmp_path):
+    temp = tmp_path / "tmp"
+    temp.mkdir()
+    record = tmp_path / "record"
+    server = start_gui([], {"TMPDIR": str(temp), **browser_opener(record)}, open_browser=True)
+    assert wait_for(lambda: (record / "args").exists())
+    # The token is in no process's arguments: xdg-open has a file.
+    args = (record / "args").read_text().splitlines()
+    assert len(args) == 1 and server.token not in args[0]
+    page = Path(args[0])
+    assert page.parent.parent == temp and page.parent.name.startswith("dravo-gui-")
+    assert (record / "modes").read_text().split() == ["600", "700"]
+    forwarding = (record / "page.html").read_text()
+    assert '<meta http-equiv="refresh" content="0; url=%s">' % server.address in forwarding
+    assert '<script>location.replace("%s");</script>' % server.address in forwarding
+    code, _, err = server.stop()
+    assert (code, err) == (0, "")
+    assert list(temp.iterdir()) == []
 
 
 def test_it_listens_on_the_loopback_address_only(gui):

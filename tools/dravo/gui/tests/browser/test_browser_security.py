@@ -7,7 +7,7 @@ import threading
 import pytest
 from selenium.webdriver.common.by import By
 
-from gui_server import wait_for
+from gui_server import EXAMPLE_IMAGE, browser_opener, wait_for
 from test_browser import open_page, text, wait
 
 NO_SESSION = "no session: open the address with the token that dravo gui printed"
@@ -87,6 +87,18 @@ def test_the_token_is_kept_in_the_tabs_session_only(browser, gui):
     browser.refresh()
     wait(browser, lambda: text(browser, "connection") == "live")
     assert gui.get("/api/state")[0] == 200
+
+
+def test_the_page_the_browser_is_opened_on_forwards_to_the_address(browser, start_gui, tmp_path):
+    record = tmp_path / "record"
+    server = start_gui([], {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE, **browser_opener(record)},
+                       open_browser=True)
+    assert wait_for(lambda: (record / "args").exists())
+    browser.get((record / "page.html").as_uri())
+    wait(browser, lambda: browser.current_url.startswith("http://127.0.0.1:%d/" % server.port)
+         and text(browser, "connection") == "live")
+    assert server.token not in browser.current_url
+    assert browser.execute_script(STORED_TOKEN) == server.token
 
 
 @pytest.mark.parametrize("query", ["", "?token=", "?token=0123", "?token={token}0",
