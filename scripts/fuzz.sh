@@ -4,8 +4,9 @@
 #   exports  the library's exports against the oracle in fuzz/ (fuzz/corpus)
 #   cli      dravo's command line, scripts, sessions and register maps
 #            (fuzz/cli, corpus fuzz/cli/corpus)
-#   gui      dravo gui's request handling: arbitrary requests to its API
-#            (tools/dravo/gui/fuzz, corpus tools/dravo/gui/fuzz/corpus)
+#   gui      dravo gui's request handling: arbitrary requests to its API and
+#            the events they send the other tabs (tools/dravo/gui/fuzz,
+#            corpus tools/dravo/gui/fuzz/corpus), inputs up to 128 KiB
 #
 #   bash scripts/fuzz.sh [ci]              replay the corpora, then fuzz the exports for
 #                                          FUZZ_SECONDS (90) and, beside it, the cli for
@@ -34,12 +35,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 common=(-timeout=10 -artifact_prefix="$build/finds/" -print_final_stats=1)
 
-# Sets fuzzer, corpus and new for a target.
+# Sets fuzzer, corpus, new and options for a target. The gui's inputs may
+# be as long as a request body that nests deep (128 KiB).
 target() {
+  options=()
   case "$1" in
     exports) fuzzer=$build/fuzz/dravo_fuzzer corpus=fuzz/corpus new=$build/corpus-new ;;
     cli) fuzzer=$build/fuzz/cli/dravo_cli_fuzzer corpus=fuzz/cli/corpus new=$build/cli-new ;;
-    gui) fuzzer=$build/tools/dravo/gui/fuzz/dravo_gui_fuzzer corpus=tools/dravo/gui/fuzz/corpus new=$build/gui-new ;;
+    gui) fuzzer=$build/tools/dravo/gui/fuzz/dravo_gui_fuzzer corpus=tools/dravo/gui/fuzz/corpus new=$build/gui-new
+         options=(-max_len=131072) ;;
     *) echo "unknown fuzz target $1 (exports, cli or gui)" >&2; exit 2 ;;
   esac
 }
@@ -47,7 +51,7 @@ target() {
 replay() {
   target "$1"
   echo "fuzz: replaying $(ls "$corpus" | wc -l) $1 corpus inputs"
-  "$fuzzer" "${common[@]}" -runs=0 "$corpus"
+  "$fuzzer" "${common[@]}" "${options[@]}" -runs=0 "$corpus"
 }
 
 fuzz_for() {
@@ -55,9 +59,9 @@ fuzz_for() {
   target "${3:-exports}"
   echo "fuzz: fuzzing ${3:-exports} for ${seconds}s with $jobs job(s)"
   if [ "$jobs" -gt 1 ]; then
-    "$fuzzer" "${common[@]}" -fork="$jobs" -max_total_time="$seconds" "$new" "$corpus"
+    "$fuzzer" "${common[@]}" "${options[@]}" -fork="$jobs" -max_total_time="$seconds" "$new" "$corpus"
   else
-    "$fuzzer" "${common[@]}" -max_total_time="$seconds" "$new" "$corpus"
+    "$fuzzer" "${common[@]}" "${options[@]}" -max_total_time="$seconds" "$new" "$corpus"
   fi
 }
 
@@ -85,7 +89,7 @@ case "${1:-ci}" in
     # that it stays small.
     edges=()
     [ "${2:-exports}" = cli ] && edges=(-use_counters=0 -use_cmp=0)
-    "$fuzzer" -merge=1 "${edges[@]}" "$merged" "$corpus" "$new" 2>&1 | tail -2
+    "$fuzzer" -merge=1 "${edges[@]}" "${options[@]}" "$merged" "$corpus" "$new" 2>&1 | tail -2
     rm -rf "$corpus"
     mv "$merged" "$corpus"
     echo "fuzz: $(ls "$corpus" | wc -l) inputs in $corpus"

@@ -2,17 +2,13 @@
 
 #include "assets.h"
 #include "cli/command.h"
+#include "request_body.h"
 
 namespace dravo::gui {
 
 namespace http = boost::beast::http;
 
 namespace {
-
-// A request that cannot be carried out as written: 400 with the message.
-struct BadRequest {
-    std::string message;
-};
 
 void commonHeaders(Response& response) {
     response.set(http::field::server, "dravo gui");
@@ -25,39 +21,6 @@ void commonHeaders(Response& response) {
                  "style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
 }
 
-Json parseBody(const Request& request) {
-    if (request.body().empty()) return Json::object();
-    Json body = Json::parse(request.body(), nullptr, false);
-    if (body.is_discarded()) throw BadRequest{"the request body is not JSON"};
-    if (!body.is_object()) throw BadRequest{"the request body must be a JSON object"};
-    return body;
-}
-
-// A number member of the body, as dravo takes it ("0x1f").
-std::optional<std::string> number(const Json& body, const char* key, bool required) {
-    if (!body.contains(key)) {
-        if (required) throw BadRequest{std::string("missing \"") + key + "\""};
-        return std::nullopt;
-    }
-    const Json& value = body[key];
-    if (!value.is_number_integer() && !value.is_number_unsigned())
-        throw BadRequest{std::string("\"") + key + "\" must be a whole number"};
-    if (value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
-        throw BadRequest{std::string("\"") + key + "\" is out of range"};
-    return hex(value.get<unsigned long long>(), 1);
-}
-
-// A register or field name of the map: nothing else gets into a command.
-std::string mapName(const BoardService& board, const Json& body) {
-    if (!body.contains("name") || !body["name"].is_string())
-        throw BadRequest{"missing \"name\" (a register or field of the map)"};
-    const std::string name = body["name"].get<std::string>();
-    if (!board.map()) throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
-    if (board.map()->find(name).reg == nullptr)
-        throw BadRequest{"no register " + name + " in the map " + board.map()->source()};
-    return name;
-}
-
 }  // namespace
 
 Response jsonResponse(const Request& request, http::status status, const Json& body) {
@@ -65,9 +28,13 @@ Response jsonResponse(const Request& request, http::status status, const Json& b
     commonHeaders(response);
     response.set(http::field::content_type, "application/json");
     response.keep_alive(request.keep_alive());
-    response.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    response.body() = jsonText(body);
     response.prepare_payload();
     return response;
+}
+
+std::string jsonText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Response errorResponse(const Request& request, http::status status, const std::string& message) {
@@ -77,16 +44,6 @@ Response errorResponse(const Request& request, http::status status, const std::s
 Response Api::handle(const Request& request) {
     if (const std::optional<Refusal> refusal = guard_.check(request))
         return errorResponse(request, refusal->status, refusal->message);
-    if (guard_.isTokenExchange(request)) {
-        // The token goes into the cookie and out of the address bar.
-        Response response(http::status::see_other, request.version());
-        commonHeaders(response);
-        response.set(http::field::set_cookie, guard_.setCookie());
-        response.set(http::field::location, "/");
-        response.keep_alive(request.keep_alive());
-        response.prepare_payload();
-        return response;
-    }
     const std::string path = pathOf(std::string(request.target()));
     try {
         return route(request, path);
@@ -124,7 +81,7 @@ Response Api::route(const Request& request, const std::string& path) {
         if (path == "/api/watch" && watch_ != nullptr)
             return jsonResponse(request, http::status::ok,
                                 {{"ok", true}, {"watch", watch_->state()}});
-        const Asset* asset = findAsset(path == "/" ? "/index.html" : path);
+                const Asset* asset = pageFile(path);
         if (asset == nullptr || path.rfind("/api/", 0) == 0)
             return errorResponse(request, http::status::not_found, "no such page: " + path);
         Response response(http::status::ok, request.version());
@@ -137,29 +94,29 @@ Response Api::route(const Request& request, const std::string& path) {
         return response;
     }
 
-    const Json body = parseBody(request);
-    if (path == "/api/open") return command(request, path, {"open"}, body);
-    if (path == "/api/close") return command(request, path, {"close"}, body);
+    RequestBody body(request);
+    if (path == "/api/open") return command(request, path, {"open"}, body.taken());
+    if (path == "/api/close") return command(request, path, {"close"}, body.taken());
     if (path == "/api/address") {
-        std::vector<std::string> words = {"address", *number(body, "device", true)};
-        if (auto hw = number(body, "hw", false)) words.push_back(*hw);
-        return command(request, path, words, body);
+        std::vector<std::string> words = {"address", *body.number("device", true)};
+        if (auto hw = body.number("hw", false)) words.push_back(*hw);
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/detect") {
         std::vector<std::string> words = {"detect"};
-        const auto first = number(body, "first", false);
-        const auto last = number(body, "last", false);
+        const auto first = body.number("first", false);
+        const auto last = body.number("last", false);
         if (last && !first) throw BadRequest{"\"last\" needs \"first\""};
         if (first) words.push_back(*first);
         if (last) words.push_back(*last);
-        return command(request, path, words, body);
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/read") {
-        const unsigned first = std::stoul(*number(body, "first", true), nullptr, 16);
+        const unsigned first = std::stoul(*body.number("first", true), nullptr, 16);
         const unsigned count =
-            body.contains("count") ? std::stoul(*number(body, "count", true), nullptr, 16) : 1;
+            body.has("count") ? std::stoul(*body.number("count", true), nullptr, 16) : 1;
         const unsigned width =
-            body.contains("width") ? std::stoul(*number(body, "width", true), nullptr, 16) : 8;
+            body.has("width") ? std::stoul(*body.number("width", true), nullptr, 16) : 8;
         if (width != 8 && width != 16) throw BadRequest{"\"width\" must be 8 or 16"};
         if (count < 1 || count > kMaxReadCount)
             throw BadRequest{"\"count\" must be 1 to " + std::to_string(kMaxReadCount)};
@@ -169,20 +126,21 @@ Response Api::route(const Request& request, const std::string& path) {
         if (width == 16) words.push_back("-w");
         words.push_back(hex(first, 4));
         words.push_back(hex(first + count - 1, 4));
-        return command(request, path, words, body);
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/map/read") {
-        if (!body.contains("name")) {
+        if (!body.has("name")) {
             if (!board_.map())
                 throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
-            return command(request, path, {"dump", "--map"}, body);
+            return command(request, path, {"dump", "--map"}, body.taken());
         }
-        return command(request, path, {"get", mapName(board_, body)}, body);
+        const std::vector<std::string> words = {"get", body.mapName(board_)};
+        return command(request, path, words, body.taken());
     }
     if (path == "/api/map/write") {
-        const std::string name = mapName(board_, body);
-        return command(request, path, {"set", name, *number(body, "value", true)}, body,
-                       board_.map()->find(name).reg);
+        const std::string name = body.mapName(board_);
+        const std::vector<std::string> words = {"set", name, *body.number("value", true)};
+        return command(request, path, words, body.taken(), board_.map()->find(name).reg);
     }
     if ((path == "/api/watch" || path == "/api/watch/stop") && watch_ != nullptr)
         return watchRequest(request, path, body);
@@ -199,7 +157,7 @@ Response Api::route(const Request& request, const std::string& path) {
 }
 
 Response Api::command(const Request& request, const std::string& path,
-                      const std::vector<std::string>& words, const Json& body,
+                      const std::vector<std::string>& words, const Json& taken,
                       const MapRegister* written) {
     const CommandResult result = board_.run(words);
     Json answer = result.object;
@@ -207,7 +165,7 @@ Response Api::command(const Request& request, const std::string& path,
         readBack(*written, answer);
     if (!result.implicitOpen.is_null()) answer["opened"] = result.implicitOpen;
     if (onResult)
-        onResult({{"event", "result"}, {"path", path}, {"request", body}, {"response", answer}});
+        onResult({{"event", "result"}, {"path", path}, {"request", taken}, {"response", answer}});
     // A close, or an open that found no board, ends the watch: it never
     // opens the board itself.
     if (watch_ != nullptr) {
@@ -240,18 +198,15 @@ void Api::readBack(const MapRegister& reg, Json& answer) {
                          " after the write of " + valueHex(wrote.get<unsigned>(), reg.word);
 }
 
-Response Api::watchRequest(const Request& request, const std::string& path, const Json& body) {
+Response Api::watchRequest(const Request& request, const std::string& path,
+                          const RequestBody& body) {
     if (path == "/api/watch/stop") {
-        const Json client = body.contains("client") && body["client"].is_string() &&
-                                    body["client"].get<std::string>().size() <= 64
-                                ? body["client"]
-                                : Json(nullptr);
-        watch_->stop("paused", true, client);
+        watch_->stop("paused", true, body.taken().value("client", Json(nullptr)));
         return jsonResponse(request, http::status::ok, {{"ok", true}, {"watch", watch_->state()}});
     }
     WatchPlan plan;
     try {
-        plan = parseWatchRequest(body, board_.map().get());
+        plan = parseWatchRequest(body.whole(), board_.map().get());
     } catch (const WatchRefusal& refusal) {
         throw BadRequest{refusal.message};
     }

@@ -25,6 +25,7 @@
 #include <boost/beast/http.hpp>
 
 #include "board_service.h"
+#include "request_body.h"
 #include "request_guard.h"
 #include "watch_sampler.h"
 
@@ -43,7 +44,9 @@ public:
     Api(BoardService& board, const RequestGuard& guard, WatchSampler* watch = nullptr)
         : board_(board), guard_(guard), watch_(watch) {}
 
-    // Told of every command's result, for the other tabs.
+    // Told of every command's result, for the other tabs: {"event": "result",
+    // "path": P, "request": the body's members the command took, "response":
+    // the answer}.
     std::function<void(const Json&)> onResult;
     // Called when the page asks the server to stop.
     std::function<void()> onQuit;
@@ -55,16 +58,19 @@ private:
     Response route(const Request& request, const std::string& path);
     // written: the map register a write changes, read back after it.
     Response command(const Request& request, const std::string& path,
-                     const std::vector<std::string>& words, const Json& body,
+                     const std::vector<std::string>& words, const Json& taken,
                      const MapRegister* written = nullptr);
     void readBack(const MapRegister& reg, Json& answer);
-    Response watchRequest(const Request& request, const std::string& path, const Json& body);
+    Response watchRequest(const Request& request, const std::string& path,
+                          const RequestBody& body);
 
     BoardService& board_;
     const RequestGuard& guard_;
     WatchSampler* watch_;
 };
 
+// The text of a JSON answer or event: compact, invalid UTF-8 replaced.
+std::string jsonText(const Json& value);
 // A JSON answer with the headers every answer carries.
 Response jsonResponse(const Request& request, boost::beast::http::status status, const Json& body);
 // {"ok": false, "error": message}

@@ -16,4 +16,9 @@ struct Asset {
 // The asset served at path; nullptr when there is none.
 const Asset* findAsset(std::string_view path);
 
+// The page's file a GET of path is answered with ("/" is the index).
+inline const Asset* pageFile(std::string_view path) {
+    return findAsset(path == "/" ? "/index.html" : path);
+}
+
 }  // namespace dravo::gui

@@ -6,14 +6,12 @@
 
 namespace dravo::gui {
 
-// Opens the default browser at the address without waiting for it; false
-// when there is none to open.
-bool openBrowser(const std::string& address);
+// Opens the default browser on a page (a file) without waiting for it;
+// false when there is none to open.
+bool openBrowser(const std::string& page);
 
 // Sets an environment variable of this process (the real one on Windows,
 // so that a simulated DLL reading it sees it too).
 void setEnvironment(const char* name, const std::string& value);
-
-unsigned long processId();
 
 }  // namespace dravo::gui

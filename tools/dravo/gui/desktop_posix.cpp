@@ -11,12 +11,12 @@ extern char** environ;
 
 namespace dravo::gui {
 
-bool openBrowser(const std::string& address) {
+bool openBrowser(const std::string& page) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    const char* argv[] = {"xdg-open", page.c_str(), nullptr};
     pid_t pid = 0;
     const bool started =
         posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
@@ -25,7 +25,5 @@ bool openBrowser(const std::string& address) {
 }
 
 void setEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-
-unsigned long processId() { return static_cast<unsigned long>(getpid()); }
 
 }  // namespace dravo::gui

@@ -9,9 +9,9 @@
 
 namespace dravo::gui {
 
-bool openBrowser(const std::string& address) {
+bool openBrowser(const std::string& page) {
     const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        ShellExecuteA(nullptr, "open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;  // values up to 32 are errors
 }
 
@@ -19,7 +19,5 @@ void setEnvironment(const char* name, const std::string& value) {
     SetEnvironmentVariableA(name, value.c_str());
     _putenv_s(name, value.c_str());  // getenv reads the C runtime's copy
 }
-
-unsigned long processId() { return GetCurrentProcessId(); }
 
 }  // namespace dravo::gui

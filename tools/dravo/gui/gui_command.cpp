@@ -4,11 +4,13 @@
 // it (exit 0).
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
+#include <stdexcept>
 
 #include "board_service.h"
 #include "cli/command.h"
 #include "desktop.h"
+#include "private_folder.h"
 #include "server.h"
 #include "sim/settings.h"
 
@@ -25,22 +27,49 @@ struct GuiPlan {
     bool openBrowser = true;
 };
 
-// The simulator's trace, which the Trace view shows: the file the user set,
-// or one of our own for this run.
-std::string traceFile(bool& ownFile) {
+// The simulator's trace that the user set, used as given; "" when none is.
+std::string userTraceFile() {
     const char* set = std::getenv(sim::kTraceSetting.variable);
-    ownFile = set == nullptr || *set == '\0';
-    if (!ownFile) return set;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
-        ownFile = false;  // no place for one: the view shows the commands only
-        return "";
+    return set != nullptr ? set : "";
+}
+
+// Otherwise a trace of the run's folder, made before the simulator opens
+// it; "" when there is none (the Trace view shows the commands only).
+std::string ownTraceFile(gui::PrivateFolder* folder, const std::string& folderError) {
+    std::string failed = folderError;
+    if (folder != nullptr) {
+        try {
+            const std::string path = folder->createFile("trace.txt", "");
+            gui::setEnvironment(sim::kTraceSetting.variable, path);
+            return path;
+        } catch (const std::runtime_error& error) {
+            failed = error.what();
+        }
     }
-    const std::string path =
-        (folder / ("dravo-gui-trace-" + std::to_string(gui::processId()) + ".txt")).string();
-    gui::setEnvironment(sim::kTraceSetting.variable, path);
-    return path;
+    std::fprintf(stderr, "dravo gui: note: no trace of the simulator (%s)\n", failed.c_str());
+    return "";
+}
+
+// The page a browser is opened on: it forwards to the address, so that the
+// token is in no process's arguments, which every user of the machine may
+// list. The address holds nothing HTML or a script string takes specially.
+std::string forwardingPage(const std::string& address) {
+    return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>dravo gui</title>\n"
+           "<meta http-equiv=\"refresh\" content=\"0; url=" +
+           address + "\">\n<script>location.replace(\"" + address +
+           "\");</script>\n</head><body><a href=\"" + address + "\">dravo gui</a></body></html>\n";
+}
+
+// Opens the browser on the forwarding page; why it could not, or "".
+std::string openBrowser(gui::PrivateFolder* folder, const std::string& folderError,
+                        const std::string& address) {
+    if (folder == nullptr) return folderError;
+    try {
+        const std::string page = folder->createFile("open.html", forwardingPage(address));
+        return gui::openBrowser(page) ? "" : "no browser to open";
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
 }
 
 ExitCode runGui(Context& ctx, const GuiPlan& plan) {
@@ -52,10 +81,20 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
             return ctx.fail(kUsageError, error.what());
         }
     }
+    // The run's own files, removed when it ends (after the board is closed).
+    const std::string userTrace = userTraceFile();
+    std::optional<gui::PrivateFolder> folder;
+    std::string folderError;
+    if (userTrace.empty() || plan.openBrowser) {
+        try {
+            folder.emplace();
+        } catch (const std::runtime_error& error) {
+            folderError = error.what();
+        }
+    }
+    gui::PrivateFolder* own = folder ? &*folder : nullptr;
     gui::BoardService board(map);
-    bool ownTrace = false;
-    const std::string trace = traceFile(ownTrace);
-    board.trace().followFile(trace);
+    board.trace().followFile(userTrace.empty() ? ownTraceFile(own, folderError) : userTrace);
 
     gui::Server server(board, plan.address, plan.port);
     const std::string refused = server.listen();
@@ -81,13 +120,16 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
         .line("dravo gui: serving the board at " + address)
         .line("dravo gui: Ctrl-C or the page's Stop button closes the board and stops");
     ctx.out.result(report);
-    if (plan.openBrowser && !gui::openBrowser(address))
-        std::fprintf(stderr, "dravo gui: note: no browser opened; open the address above\n");
+    if (plan.openBrowser) {
+        const std::string failed = openBrowser(own, folderError, address);
+        if (!failed.empty())
+            std::fprintf(stderr,
+                         "dravo gui: note: no browser opened (%s); open the address above\n",
+                         failed.c_str());
+    }
 
     server.run();
     board.shutdown();
-    std::error_code ignored;
-    if (ownTrace) std::filesystem::remove(trace, ignored);
     return kSuccess;
 }
 

@@ -1,8 +1,12 @@
 #include "request_guard.h"
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 
 #include <boost/beast/websocket.hpp>
+
+#include "assets.h"
 
 namespace dravo::gui {
 
@@ -18,26 +22,37 @@ std::string trimmed(std::string text) {
     return text.substr(start);
 }
 
-// The value of the query parameter name of a target "/path?a=1&b=2".
-std::optional<std::string> queryValue(const std::string& target, const std::string& name) {
-    const std::size_t mark = target.find('?');
-    if (mark == std::string::npos) return std::nullopt;
-    std::size_t start = mark + 1;
-    while (start <= target.size()) {
-        std::size_t end = target.find('&', start);
-        if (end == std::string::npos) end = target.size();
-        const std::string pair = target.substr(start, end - start);
-        const std::size_t equals = pair.find('=');
-        if (equals != std::string::npos && pair.substr(0, equals) == name)
-            return pair.substr(equals + 1);
-        start = end + 1;
-    }
-    return std::nullopt;
+bool sameLetters(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
+
+const char kNoSession[] = "no session: open the address with the token that dravo gui printed";
 
 }  // namespace
 
 std::string pathOf(const std::string& target) { return target.substr(0, target.find('?')); }
+
+std::vector<std::string> offeredProtocols(const Request& request) {
+    std::vector<std::string> offered;
+    for (auto it = request.find(http::field::sec_websocket_protocol);
+         it != request.end() && it->name() == http::field::sec_websocket_protocol; ++it) {
+        const std::string header(it->value());
+        std::size_t start = 0;
+        while (start <= header.size()) {
+            std::size_t end = header.find(',', start);
+            if (end == std::string::npos) end = header.size();
+            const std::string protocol = trimmed(header.substr(start, end - start));
+            if (!protocol.empty()) offered.push_back(protocol);
+            start = end + 1;
+        }
+    }
+    return offered;
+}
 
 std::string randomToken() {
     std::random_device device;
@@ -64,12 +79,6 @@ RequestGuard::RequestGuard(std::string host, unsigned short port, std::string to
     if (host_ == "127.0.0.1" || host_ == "[::1]") hosts_.push_back("localhost" + suffix);
 }
 
-std::string RequestGuard::cookieName() const { return "dravo_gui_" + std::to_string(port_); }
-
-std::string RequestGuard::setCookie() const {
-    return cookieName() + "=" + token_ + "; HttpOnly; SameSite=Strict; Path=/";
-}
-
 std::string RequestGuard::address() const {
     return "http://" + host_ + ":" + std::to_string(port_) + "/?token=" + token_;
 }
@@ -80,32 +89,21 @@ bool RequestGuard::hostAllowed(const std::string& host) const {
     return false;
 }
 
-bool RequestGuard::hasSessionCookie(const Request& request) const {
-    const std::string name = cookieName();
-    for (auto it = request.find(http::field::cookie);
-         it != request.end() && it->name() == http::field::cookie; ++it) {
-        const std::string header(it->value());
-        std::size_t start = 0;
-        while (start <= header.size()) {
-            std::size_t end = header.find(';', start);
-            if (end == std::string::npos) end = header.size();
-            const std::string pair = trimmed(header.substr(start, end - start));
-            const std::size_t equals = pair.find('=');
-            if (equals != std::string::npos && pair.substr(0, equals) == name &&
-                sameSecret(pair.substr(equals + 1), token_))
+bool RequestGuard::carriesToken(const Request& request) const {
+    if (boost::beast::websocket::is_upgrade(request)) {
+        const std::string prefix = kTokenProtocol;
+        for (const std::string& protocol : offeredProtocols(request))
+            if (protocol.rfind(prefix, 0) == 0 &&
+                sameSecret(protocol.substr(prefix.size()), token_))
                 return true;
-            start = end + 1;
-        }
+        return false;
     }
-    return false;
-}
-
-bool RequestGuard::isTokenExchange(const Request& request) const {
-    if (request.method() != http::verb::get) return false;
-    const std::string target(request.target());
-    if (pathOf(target) != "/") return false;
-    const std::optional<std::string> given = queryValue(target, "token");
-    return given && sameSecret(*given, token_);
+    // "Bearer TOKEN", the scheme in any case (RFC 7235); one such header.
+    if (request.count(http::field::authorization) != 1) return false;
+    const std::string value(request[http::field::authorization]);
+    const std::string scheme = "Bearer ";
+    return value.size() > scheme.size() && sameLetters(value.substr(0, scheme.size()), scheme) &&
+           sameSecret(value.substr(scheme.size()), token_);
 }
 
 std::optional<Refusal> RequestGuard::check(const Request& request) const {
@@ -125,9 +123,16 @@ std::optional<Refusal> RequestGuard::check(const Request& request) const {
                            "a request that changes the board must come from this server's page "
                            "(Origin header)"};
     }
-    if (!hasSessionCookie(request) && !isTokenExchange(request))
-        return Refusal{http::status::forbidden,
-                       "no session: open the address with the token that dravo gui printed"};
+    const std::string path = pathOf(std::string(request.target()));
+    if (method == http::verb::get && !upgrade && pageFile(path) != nullptr) return std::nullopt;
+    if (!carriesToken(request)) return Refusal{http::status::forbidden, kNoSession};
+    if (upgrade) {
+        const std::vector<std::string> offered = offeredProtocols(request);
+        if (std::find(offered.begin(), offered.end(), kEventsProtocol) == offered.end())
+            return Refusal{
+                http::status::bad_request,
+                std::string("the WebSocket must offer the subprotocol ") + kEventsProtocol};
+    }
     return std::nullopt;
 }
 

@@ -2,12 +2,16 @@
 // looks at it, as for any local web server that drives hardware:
 //   - the Host header names the listening address and port (a page of some
 //     other site whose name was rebound to 127.0.0.1 sends its own name);
-//   - the session cookie (its name carries the port, as cookies are shared
-//     by every port of a host) holds the token, or the request is the
-//     token's own exchange for that cookie;
+//   - only GET and POST exist; there are no CORS headers to relax any of it;
 //   - requests that change state and WebSocket handshakes carry an Origin
 //     of this server (a form or script of another page cannot pass);
-//   - only GET and POST exist; there are no CORS headers to relax any of it.
+//   - the page's own files, which hold nothing secret, are served to any
+//     request that passes these; everything else needs the token: an HTTP
+//     request carries "Authorization: Bearer TOKEN", a WebSocket handshake
+//     (whose headers a browser's script cannot set) offers the subprotocols
+//     "dravo-gui" and "dravo-token.TOKEN". Never a cookie: a browser sends
+//     the cookies of a host to every port of it, so to every other local
+//     server the user visits.
 #pragma once
 
 #include <optional>
@@ -19,6 +23,11 @@
 namespace dravo::gui {
 
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+// The WebSocket subprotocol the server answers with; the token comes as
+// another, kTokenProtocol followed by the token.
+constexpr char kEventsProtocol[] = "dravo-gui";
+constexpr char kTokenProtocol[] = "dravo-token.";
 
 struct Refusal {
     boost::beast::http::status status;
@@ -32,20 +41,18 @@ public:
     RequestGuard(std::string host, unsigned short port, std::string token);
 
     const std::string& token() const { return token_; }
-    std::string cookieName() const;
-    // "dravo_gui_PORT=TOKEN; HttpOnly; SameSite=Strict; Path=/"
-    std::string setCookie() const;
-    // The address to open: http://HOST:PORT/?token=TOKEN
+    // The address to open: http://HOST:PORT/?token=TOKEN (the page takes
+    // the token from there).
     std::string address() const;
 
     // Why the request is refused; nullopt when it may go on.
     std::optional<Refusal> check(const Request& request) const;
-    // A GET / whose query holds the right token: answered with the cookie.
-    bool isTokenExchange(const Request& request) const;
+    // The request carries the token: as its Authorization, or for a
+    // WebSocket handshake as its subprotocol.
+    bool carriesToken(const Request& request) const;
 
 private:
     bool hostAllowed(const std::string& host) const;
-    bool hasSessionCookie(const Request& request) const;
 
     std::string host_;
     unsigned short port_;
@@ -55,6 +62,9 @@ private:
 
 // The path of a request target, without its query.
 std::string pathOf(const std::string& target);
+
+// The WebSocket subprotocols a handshake offers, in order.
+std::vector<std::string> offeredProtocols(const Request& request);
 
 // A fresh random token of 256 bits, in hex.
 std::string randomToken();

@@ -1,7 +1,9 @@
 #include "server.h"
 
 #include <csignal>
+#include <list>
 #include <set>
+#include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -17,14 +19,40 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// A connection that sends nothing for this long is dropped.
+// A connection of the user's that sends nothing for this long is dropped.
 constexpr std::chrono::seconds kIdleTimeout(30);
 
+std::string tooManyConnections() {
+    return "too many connections (at most " + std::to_string(kMaxConnections) + ")";
+}
+
 class Connections;
+class HttpSession;
+
+// One of the kMaxConnections places of the user's connections, held while
+// the connection lives and handed on from an HTTP connection to the
+// WebSocket it becomes.
+class Place {
+public:
+    explicit Place(std::size_t& held) : held_(&held) { ++held; }
+    Place(Place&& other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
+    Place& operator=(Place&& other) noexcept {
+        std::swap(held_, other.held_);
+        return *this;
+    }
+    ~Place() {
+        if (held_ != nullptr) --*held_;
+    }
+
+private:
+    std::size_t* held_;
+};
 
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(tcp::socket socket, Connections& connections);
+    // Without a place, the handshake is answered and the WebSocket closed
+    // at once (1013, too many connections).
+    WebSocketSession(tcp::socket socket, Connections& connections, std::optional<Place> place);
     ~WebSocketSession();
     void start(Request request);
     void send(std::shared_ptr<const std::string> text);
@@ -36,41 +64,54 @@ private:
 
     websocket::stream<beast::tcp_stream> stream_;
     Connections& connections_;
+    std::optional<Place> place_;
     beast::flat_buffer buffer_;
     std::vector<std::shared_ptr<const std::string>> queue_;
     bool open_ = false;
 };
 
-// The live connections: their count for the limit, the WebSockets to tell.
+// The live connections: the places of the user's, the pool of those that
+// have not carried the token yet (oldest first), the WebSockets to tell.
 class Connections {
 public:
-    std::size_t count = 0;
+    std::size_t placesHeld = 0;
+    std::list<HttpSession*> waiting;
     std::set<WebSocketSession*> sockets;
 
+    std::optional<Place> takePlace() {
+        if (placesHeld >= kMaxConnections) return std::nullopt;
+        return Place(placesHeld);
+    }
+
     void broadcast(const Json& event) {
-        auto text = std::make_shared<const std::string>(
-            event.dump(-1, ' ', false, Json::error_handler_t::replace));
+        auto text = std::make_shared<const std::string>(jsonText(event));
         for (WebSocketSession* socket : sockets) socket->send(text);
     }
 };
 
-WebSocketSession::WebSocketSession(tcp::socket socket, Connections& connections)
-    : stream_(std::move(socket)), connections_(connections) {
-    ++connections_.count;
-}
+WebSocketSession::WebSocketSession(tcp::socket socket, Connections& connections,
+                                   std::optional<Place> place)
+    : stream_(std::move(socket)), connections_(connections), place_(std::move(place)) {}
 
-WebSocketSession::~WebSocketSession() {
-    connections_.sockets.erase(this);
-    --connections_.count;
-}
+WebSocketSession::~WebSocketSession() { connections_.sockets.erase(this); }
 
 void WebSocketSession::start(Request request) {
     stream_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     stream_.read_message_max(64 * 1024);
+    stream_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+        response.set(http::field::sec_websocket_protocol, kEventsProtocol);
+    }));
     auto self = shared_from_this();
     auto held = std::make_shared<Request>(std::move(request));
     stream_.async_accept(*held, [self, held](beast::error_code error) {
         if (error) return;
+        if (!self->place_) {
+            self->stream_.async_close(
+                websocket::close_reason(websocket::close_code::try_again_later,
+                                        tooManyConnections()),
+                [self](beast::error_code) {});
+            return;
+        }
         self->open_ = true;
         self->connections_.sockets.insert(self.get());
         self->read();
@@ -120,26 +161,47 @@ void WebSocketSession::close() {
                         [self = shared_from_this()](beast::error_code) {});
 }
 
+// An HTTP connection. Until it carries a request with the token it waits
+// in the pool of such connections, with kAuthenticationTimeout from its
+// start to do so, and may be dropped for a newer one; from then on it holds
+// one of the user's places.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     HttpSession(tcp::socket socket, Api& api, Connections& connections)
-        : stream_(std::move(socket)), api_(api), connections_(connections) {
-        ++connections_.count;
-    }
-    ~HttpSession() { --connections_.count; }
+        : stream_(std::move(socket)),
+          api_(api),
+          connections_(connections),
+          deadline_(std::chrono::steady_clock::now() + kAuthenticationTimeout),
+          waitingAt_(connections.waiting.insert(connections.waiting.end(), this)) {}
+    ~HttpSession() { leaveWaiting(); }
 
     void read() {
         parser_.emplace();
         parser_->body_limit(kMaxBodyBytes);
         parser_->header_limit(64 * 1024);
-        stream_.expires_after(kIdleTimeout);
+        if (place_)
+            stream_.expires_after(kIdleTimeout);
+        else
+            stream_.expires_at(deadline_);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code error, std::size_t) {
                              self->onRead(error);
                          });
     }
 
+    // Dropped from the pool for a newer connection.
+    void drop() {
+        leaveWaiting();
+        stream_.close();
+    }
+
 private:
+    void leaveWaiting() {
+        if (!waiting_) return;
+        waiting_ = false;
+        connections_.waiting.erase(waitingAt_);
+    }
+
     void onRead(beast::error_code error) {
         if (error == http::error::end_of_stream || error == beast::error::timeout ||
             error == asio::error::connection_reset || error == asio::error::operation_aborted)
@@ -157,14 +219,29 @@ private:
             return send(std::move(response));
         }
         Request request = parser_->release();
-        if (websocket::is_upgrade(request) && request.target() == "/api/events") {
-            if (const std::optional<Refusal> refusal = api_.guard().check(request)) {
+        const std::optional<Refusal> refusal = api_.guard().check(request);
+        const bool events = websocket::is_upgrade(request) && request.target() == "/api/events";
+        if (!refusal && !place_ && api_.guard().carriesToken(request)) {
+            place_ = connections_.takePlace();
+            if (place_) {
+                leaveWaiting();
+                stream_.expires_after(kIdleTimeout);
+            } else if (!events) {
+                Response response =
+                    errorResponse(request, http::status::service_unavailable, tooManyConnections());
+                response.keep_alive(false);
+                return send(std::move(response));
+            }
+        }
+        if (events) {
+            if (refusal) {
                 Response response = errorResponse(request, refusal->status, refusal->message);
                 response.keep_alive(false);
                 return send(std::move(response));
             }
             stream_.expires_never();
-            std::make_shared<WebSocketSession>(stream_.release_socket(), connections_)
+            std::make_shared<WebSocketSession>(stream_.release_socket(), connections_,
+                                               std::move(place_))
                 ->start(std::move(request));
             return;
         }
@@ -200,6 +277,10 @@ private:
     beast::tcp_stream stream_;
     Api& api_;
     Connections& connections_;
+    const std::chrono::steady_clock::time_point deadline_;
+    std::list<HttpSession*>::iterator waitingAt_;
+    bool waiting_ = true;
+    std::optional<Place> place_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     char drained_[4096];
@@ -215,28 +296,12 @@ struct Server::Impl {
         acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
             if (!acceptor.is_open()) return;
             if (!error) {
-                if (connections.count >= kMaxConnections) {
-                    refuseBusy(std::move(socket));
-                } else {
-                    std::make_shared<HttpSession>(std::move(socket), *api, connections)->read();
-                }
+                if (connections.waiting.size() >= kMaxWaitingConnections)
+                    connections.waiting.front()->drop();
+                std::make_shared<HttpSession>(std::move(socket), *api, connections)->read();
             }
             accept();
         });
-    }
-
-    // Over the limit: a short JSON answer and the end of the connection.
-    static void refuseBusy(tcp::socket socket) {
-        Request bare;
-        bare.version(11);
-        Response response =
-            errorResponse(bare, http::status::service_unavailable,
-                          "too many connections (at most " + std::to_string(kMaxConnections) + ")");
-        response.keep_alive(false);
-        beast::error_code ignored;
-        socket.non_blocking(false, ignored);
-        http::write(socket, response, ignored);
-        socket.shutdown(tcp::socket::shutdown_both, ignored);
     }
 
     void stop() {

@@ -46,8 +46,7 @@ def rss_kib(pid):
 def requests_through_server(server, method, path, body):
     """The time of one request over a kept-alive connection."""
     connection = http.client.HTTPConnection("127.0.0.1", server.port)
-    headers = {"Host": server.host, "Cookie": server.cookie, "Origin": server.origin,
-               "Content-Type": "application/json"}
+    headers = server.headers("POST", {"Content-Type": "application/json"})
     start = time.perf_counter()
     for _ in range(READS):
         connection.request(method, path, body, headers)
@@ -96,7 +95,7 @@ def grid_refresh(server):
             assert cells == 256
             page.append(took / 1000)
     connection = http.client.HTTPConnection("127.0.0.1", server.port)
-    headers = {"Host": server.host, "Cookie": server.cookie, "Origin": server.origin}
+    headers = server.headers("POST")
     direct = []
     for _ in range(REFRESHES):
         start = time.perf_counter()
@@ -142,7 +141,7 @@ def watch_rates(server):
 
 def watch_memory(server):
     connection = http.client.HTTPConnection("127.0.0.1", server.port)
-    headers = {"Host": server.host, "Cookie": server.cookie, "Origin": server.origin}
+    headers = server.headers("POST")
     reads = 0
 
     def read():

@@ -50,7 +50,7 @@ async function call(path, body) {
   };
   let answer;
   try {
-    const response = await fetch(path, options);
+    const response = await apiFetch(path, options);
     answer = await response.json();
   } catch (error) {
     answer = {ok: false, error: 'no answer from the server (' + error.message + ')', unanswered: true};
@@ -749,7 +749,7 @@ function drawTrace() {
 // --- Live updates and the tabs ------------------------------------------------
 
 function connectEvents() {
-  const socket = new WebSocket('ws://' + location.host + '/api/events');
+  const socket = openEvents();
   state.events = socket;
   socket.onopen = () => {
     $('connection').textContent = 'live';

@@ -8,11 +8,12 @@ from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP, GuiServer
 
 @pytest.fixture
 def start_gui():
-    """start_gui(args, env): a dravo gui, stopped after the test."""
+    """start_gui(args, env, open_browser=False): a dravo gui, stopped after
+    the test."""
     servers = []
 
-    def start(args=None, env=None):
-        server = GuiServer(args if args is not None else [], env)
+    def start(args=None, env=None, **options):
+        server = GuiServer(args if args is not None else [], env, **options)
         servers.append(server)
         return server
 

@@ -1,6 +1,7 @@
 """Starts `dravo gui --no-browser` on the simulated board for a test and
-talks to it as a browser would: the token exchanged for the cookie, the
-Host and Origin headers of the page, and raw requests for the rules."""
+talks to it as the page does: the token as the Authorization of each API
+request and as the WebSocket's subprotocol, the Host and Origin headers of
+the page, and raw requests for the rules."""
 
 import base64
 import http.client
@@ -27,9 +28,11 @@ TIMEOUT = 60
 
 
 class GuiServer:
-    """One dravo gui process; stop() ends it with SIGTERM."""
+    """One dravo gui process; stop() ends it with SIGTERM. It opens no
+    browser unless open_browser (then only the address is left out)."""
 
-    def __init__(self, args: List[str], env: Optional[Dict[str, str]] = None):
+    def __init__(self, args: List[str], env: Optional[Dict[str, str]] = None,
+                 open_browser: bool = False):
         self.scratch = tempfile.TemporaryDirectory(prefix="dravo-gui-test-")
         self.trace_path = os.path.join(self.scratch.name, "trace.txt")
         environment = {k: v for k, v in os.environ.items() if not k.startswith("BRELDRAVO_SIM_")}
@@ -38,7 +41,7 @@ class GuiServer:
         # A setting given as None is left unset.
         environment = {k: v for k, v in environment.items() if v is not None}
         self.process = subprocess.Popen(
-            [DRAVO, "gui", "--no-browser", *args],
+            [DRAVO, "gui", *([] if open_browser else ["--no-browser"]), *args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, text=True)
         self.first_line = self.process.stdout.readline() if self.process.stdout else ""
         match = re.search(r"(http://([0-9.]+|\[[0-9a-f:]+\]):(\d+)/\?token=([0-9a-f]+))",
@@ -53,7 +56,9 @@ class GuiServer:
         self.token = match.group(4)
         self.host = "%s:%d" % (match.group(2), self.port)
         self.origin = "http://" + self.host
-        self.cookie = "dravo_gui_%d=%s" % (self.port, self.token)
+        self.authorization = "Bearer " + self.token
+        # The WebSocket's subprotocols, as the page offers them.
+        self.protocols = "dravo-gui, dravo-token." + self.token
 
     def stop(self, sig: int = signal.SIGTERM) -> Tuple[int, str, str]:
         if self.process.poll() is None:
@@ -66,12 +71,7 @@ class GuiServer:
     def request(self, method: str, path: str, body: Any = None,
                 headers: Optional[Dict[str, str]] = None) -> Tuple[int, Dict[str, str], bytes]:
         connection = http.client.HTTPConnection(self.ip, self.port, timeout=TIMEOUT)
-        sent = {"Host": self.host, "Cookie": self.cookie}
-        if method != "GET":
-            sent["Origin"] = self.origin
-        if headers is not None:
-            sent.update(headers)
-        sent = {k: v for k, v in sent.items() if v is not None}
+        sent = self.headers(method, headers)
         data = body if isinstance(body, (bytes, str)) or body is None else json.dumps(body)
         connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
         for key, value in sent.items():
@@ -84,6 +84,26 @@ class GuiServer:
         result = (response.status, {k.lower(): v for k, v in response.getheaders()}, payload)
         connection.close()
         return result
+
+    def headers(self, method: str = "GET",
+                changed: Optional[Dict[str, str]] = None) -> Dict[str, str]:
+        """The page's headers for a request; changed adds some or, given as
+        None, leaves them out."""
+        sent = {"Host": self.host, "Authorization": self.authorization}
+        if method != "GET":
+            sent["Origin"] = self.origin
+        sent.update(changed or {})
+        return {k: v for k, v in sent.items() if v is not None}
+
+    def handshake(self, changed: Optional[Dict[str, str]] = None) -> bytes:
+        """The page's WebSocket handshake for /api/events, headers changed as
+        for headers()."""
+        sent = {"Host": self.host, "Upgrade": "websocket", "Connection": "Upgrade",
+                "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version": "13",
+                "Origin": self.origin, "Sec-WebSocket-Protocol": self.protocols}
+        sent.update(changed or {})
+        lines = ["%s: %s\r\n" % (k, v) for k, v in sent.items() if v is not None]
+        return ("GET /api/events HTTP/1.1\r\n" + "".join(lines) + "\r\n").encode()
 
     def get(self, path: str, **kwargs: Any) -> Tuple[int, Any]:
         status, _, payload = self.request("GET", path, **kwargs)
@@ -134,17 +154,38 @@ class GuiServer:
 
     def takes_its_token_on(self, ip: str) -> bool:
         """Whether this server answers on ip at its port. Only this server
-        turns its token into its cookie: the answer of another server that
-        listens there (another test's) does not count, nor does none."""
+        takes its token: the refusal of another server that listens there
+        (another test's) does not count, nor does no answer."""
         connection = http.client.HTTPConnection(ip, self.port, timeout=TIMEOUT)
         try:
-            connection.request("GET", "/?token=" + self.token, headers={"Host": self.host})
-            cookie = connection.getresponse().getheader("Set-Cookie") or ""
-        except (OSError, http.client.HTTPException):
+            connection.request("GET", "/api/state", headers=self.headers())
+            response = connection.getresponse()
+            answer = json.loads(response.read())
+        except (OSError, ValueError, http.client.HTTPException):
             return False
         finally:
             connection.close()
-        return cookie.startswith(self.cookie + ";")
+        return response.status == 200 and answer.get("state", {}).get("trace_file") == self.trace_path
+
+
+def browser_opener(record: Path) -> Dict[str, str]:
+    """The environment of a dravo gui whose xdg-open (first on PATH) records
+    what it is asked to open, in the folder record: a copy of the file it
+    was given (page.html), that file's and its folder's modes (modes, in
+    octal), then its arguments, one a line (args, written last)."""
+    record.mkdir(exist_ok=True)
+    folder = record / "bin"
+    folder.mkdir(exist_ok=True)
+    script = folder / "xdg-open"
+    script.write_text(
+        "#!/bin/sh\n"
+        "record='%s'\n"
+        'cp -- "$1" "$record/page.html"\n'
+        'stat -c %%a -- "$1" "$(dirname -- "$1")" >"$record/modes"\n'
+        'printf "%%s\\n" "$@" >"$record/args.part"\n'
+        'mv -- "$record/args.part" "$record/args"\n' % record)
+    script.chmod(0o755)
+    return {"PATH": "%s:%s" % (folder, os.environ.get("PATH", ""))}
 
 
 class EventStream:

@@ -3,7 +3,10 @@ exchanges, an absent board, bad requests, several clients at once."""
 
 import json
 import re
+import signal
+import stat
 import threading
+from pathlib import Path
 
 import pytest
 
@@ -49,6 +52,17 @@ def test_read_a_range(grid, request_body, values):
     assert status == 200
     assert answer["ok"] is True
     assert answer["values"] == values
+
+
+def test_a_range_read_takes_its_width(grid):
+    # The same registers as bytes and as words: the answers differ as the
+    # image's byte and word registers do.
+    _, as_bytes = grid.post("/api/read", {"first": 0, "count": 2, "width": 8})
+    _, as_words = grid.post("/api/read", {"first": 0, "count": 2, "width": 16})
+    assert (as_bytes["width"], as_bytes["values"]) == (8, [0x42, 0x44])
+    assert (as_words["width"], as_words["values"]) == (16, [0x1234, 0xBEEF])
+    assert [e["text"] for e in grid.trace("call")][-2:] == ["dump 0x0000 0x0001",
+                                                           "dump -w 0x0000 0x0001"]
 
 
 def test_a_failed_exchange_marks_its_cell_and_the_rest_is_read(start_gui):
@@ -303,6 +317,10 @@ def test_a_simulator_line_is_ok_as_its_outcome_says(start_gui, settings, lines):
     ("/api/map/write", {"name": 7, "value": 1}, 400, 'missing "name" (a register or field of the map)'),
     ("/api/map/write", {"name": "CTRL"}, 400, 'missing "value"'),
     ("/api/detect", {"last": 3}, 400, '"last" needs "first"'),
+    ("/api/read", '{"first":0,"x":%s}' % ("[" * 64 + "]" * 64), 400,
+     "the request body nests deeper than 64 levels"),
+    ("/api/read", '{"first":0,"x":%s}' % ('{"y":' * 64 + "0" + "}" * 64), 400,
+     "the request body nests deeper than 64 levels"),
     ("/api/nothing", {}, 404, "no such request: POST /api/nothing"),
 ])
 def test_bad_requests_get_a_json_error_and_send_nothing(gui, path, body, status, message):
@@ -310,6 +328,30 @@ def test_bad_requests_get_a_json_error_and_send_nothing(gui, path, body, status,
     got, answer = gui.post(path, body)
     assert (got, answer) == (status, {"ok": False, "error": message})
     assert len(gui.exchanges()) == before
+
+
+@pytest.mark.parametrize("x", [
+    "[" * 63 + "]" * 63,  # in the body's object, 64 levels: the deepest taken
+    json.dumps("[{" * 100),  # brackets in a string nest nothing
+])
+def test_a_body_nesting_at_most_64_levels_is_taken(grid, x):
+    status, answer = grid.post("/api/read", '{"first":0,"x":%s}' % x)
+    assert (status, answer["values"]) == (200, [0x42])
+
+
+def test_a_hostile_body_nested_deep_is_refused_and_the_server_goes_on(gui):
+    # 50000 levels, 100 KB: refused before it is parsed, let alone told to
+    # the other tabs.
+    before = len(gui.exchanges())
+    body = '{"first":0,"count":1,"x":' + "[" * 50000 + "]" * 50000 + "}"
+    assert gui.post("/api/read", body) == (
+        400, {"ok": False, "error": "the request body nests deeper than 64 levels"})
+    assert len(gui.exchanges()) == before
+    assert gui.post("/api/read", {"first": 0})[1]["values"] == [0x42]
+    gui.process.send_signal(signal.SIGTERM)
+    assert gui.process.wait(timeout=TIMEOUT) == 0
+    with open(gui.trace_path) as file:
+        assert file.read().splitlines()[-1] == "close -> ok"
 
 
 def test_without_a_map_the_map_requests_say_so(grid):
@@ -358,10 +400,7 @@ def received(sock, n):
 
 def websocket(server):
     sock = server.connect()
-    sock.sendall((
-        "GET /api/events HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-        "Cookie: %s\r\nOrigin: %s\r\n\r\n" % (server.host, server.cookie, server.origin)).encode())
+    sock.sendall(server.handshake())
     head = b""
     while b"\r\n\r\n" not in head:
         head += received(sock, 1)
@@ -380,27 +419,43 @@ def receive_text(sock):
     return json.loads(received(sock, length))
 
 
-def test_every_tab_is_told_of_each_result(gui):
+# Each tab is told what the server took from the body, and the tab's own
+# short "client" name; nothing else of the body as it came.
+@pytest.mark.parametrize("path,body,told", [
+    ("/api/map/write", {"name": "CTRL.ENABLE", "value": 1}, {"name": "CTRL.ENABLE", "value": 1}),
+    ("/api/map/write", {"name": "CTRL.ENABLE", "value": 1, "client": "k3x9", "note": [{"a": 1}]},
+     {"name": "CTRL.ENABLE", "value": 1, "client": "k3x9"}),
+    ("/api/read", {"first": 0, "count": 2, "width": 16, "client": "c" * 65},
+     {"first": 0, "count": 2, "width": 16}),
+    ("/api/address", {"device": 3, "hw": 0xA0, "client": {"id": 1}}, {"device": 3, "hw": 0xA0}),
+    ("/api/map/read", {"name": "CTRL", "value": 5}, {"name": "CTRL"}),
+    ("/api/open", {"first": 1, "client": "c" * 64}, {"client": "c" * 64}),
+])
+def test_every_tab_is_told_of_each_result(gui, path, body, told):
     watchers = [websocket(gui), websocket(gui)]
-    _, answer = gui.post("/api/map/write", {"name": "CTRL.ENABLE", "value": 1})
+    _, answer = gui.post(path, body)
     for sock in watchers:
         event = receive_text(sock)
-        assert event == {"event": "result", "path": "/api/map/write",
-                         "request": {"name": "CTRL.ENABLE", "value": 1}, "response": answer}
+        assert event == {"event": "result", "path": path, "request": told, "response": answer}
         sock.close()
 
 
 def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui, tmp_path):
-    # Its own file in the temporary folder (TMPDIR), here this test's.
+    # A file of its own in a new folder of the temporary folder (TMPDIR,
+    # here this test's), both only the user's, and both gone at the end.
     server = start_gui([], {"BRELDRAVO_SIM_TRACE": None, "TMPDIR": str(tmp_path)})
     _, answer = server.get("/api/state")
-    own = tmp_path / ("dravo-gui-trace-%d.txt" % server.process.pid)
-    assert answer["state"]["trace_file"] == str(own)
+    own = Path(answer["state"]["trace_file"])
+    folder = own.parent
+    assert (folder.parent, own.name) == (tmp_path, "trace.txt")
+    assert folder.name.startswith("dravo-gui-")
+    assert stat.S_IMODE(folder.stat().st_mode) == 0o700
+    assert stat.S_IMODE(own.stat().st_mode) == 0o600
     server.post("/api/read", {"first": 0})
-    assert own.is_file()
+    assert "VR_I2C_READ_BYTE value=0xa003 index=0x0000" in own.read_text()
     code, _, _ = server.stop()
     assert code == 0
-    assert not own.exists()
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_the_server_stops_cleanly_with_tabs_watching(gui):

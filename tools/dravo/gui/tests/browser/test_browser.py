@@ -41,7 +41,7 @@ def test_the_address_without_its_token_is_refused(browser, gui, screenshot):
 
 def test_a_field_bit_written_shows_in_the_trace_and_the_grid(browser, gui, screenshot):
     open_page(browser, gui)
-    # The token went into the cookie and out of the address bar.
+    # The token went into the session and out of the address bar.
     assert browser.current_url == "http://127.0.0.1:%d/#registers" % gui.port
     assert browser.find_element(By.ID, "view-registers").is_displayed()
     row = browser.find_element(By.ID, "reg-CTRL")
