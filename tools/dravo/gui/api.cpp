@@ -81,7 +81,7 @@ Response Api::route(const Request& request, const std::string& path) {
         if (path == "/api/watch" && watch_ != nullptr)
             return jsonResponse(request, http::status::ok,
                                 {{"ok", true}, {"watch", watch_->state()}});
-                const Asset* asset = pageFile(path);
+        const Asset* asset = pageFile(path);
         if (asset == nullptr || path.rfind("/api/", 0) == 0)
             return errorResponse(request, http::status::not_found, "no such page: " + path);
         Response response(http::status::ok, request.version());
@@ -190,16 +190,17 @@ void Api::readBack(const MapRegister& reg, Json& answer) {
         return;
     }
     const unsigned value = back.object["values"][0].get<unsigned>();
-    const Json& wrote =
-        answer.contains("register_value") ? answer["register_value"] : answer["values"][0];
+    const unsigned wrote = answer.contains("register_value")
+                               ? answer["register_value"].get<unsigned>()
+                               : answer["values"][0].get<unsigned>();
     answer["read_back"] = value;
-    if (wrote.get<unsigned>() != value)
+    if (wrote != value)
         answer["note"] = reg.name + " reads back " + valueHex(value, reg.word) +
-                         " after the write of " + valueHex(wrote.get<unsigned>(), reg.word);
+                         " after the write of " + valueHex(wrote, reg.word);
 }
 
 Response Api::watchRequest(const Request& request, const std::string& path,
-                          const RequestBody& body) {
+                           const RequestBody& body) {
     if (path == "/api/watch/stop") {
         watch_->stop("paused", true, body.taken().value("client", Json(nullptr)));
         return jsonResponse(request, http::status::ok, {{"ok", true}, {"watch", watch_->state()}});

@@ -139,7 +139,8 @@ class GuiServer:
 
     def events(self) -> "EventStream":
         """The page's WebSocket, opened as the page opens it."""
-        return EventStream(self, {"Host": self.host, "Cookie": self.cookie, "Origin": self.origin})
+        return EventStream(self, {"Host": self.host, "Origin": self.origin,
+                                  "Sec-WebSocket-Protocol": self.protocols})
 
     def connect(self) -> socket.socket:
         """A connection to the server, for requests written by hand."""

@@ -111,7 +111,7 @@ def test_closing_the_board_in_another_tab_stops_the_watch_and_it_stays_closed(br
     # A command's result comes after any sample the server sent before it:
     # none came after the stop, and the board was not opened again.
     gui.post("/api/address", {"device": 3})
-    wait(browser, lambda: text(browser, "status") == "I2C address word 0xa003")
+    wait(browser, lambda: text(browser, "others") == "another tab: I2C address word 0xa003")
     assert points(browser) == shown
     assert gui.get("/api/state")[1]["state"]["open"] is False
     assert not [e for e in gui.trace("call") if e["text"].startswith("open")][1:]
