@@ -137,6 +137,21 @@ class GuiServer:
                 pass
         return b"".join(chunks)
 
+    def opened_events(self) -> socket.socket:
+        """The page's WebSocket opened by hand: its socket, the handshake's
+        answer (101) read a byte at a time, so that what follows is unread."""
+        sock = self.connect()
+        sock.sendall(self.handshake())
+        head = b""
+        while not head.endswith(b"\r\n\r\n"):
+            byte = sock.recv(1)
+            if not byte:
+                raise ConnectionError("the server closed the connection after %r" % head)
+            head += byte
+        if not head.startswith(b"HTTP/1.1 101 "):
+            raise RuntimeError("the WebSocket was refused: %r" % head)
+        return sock
+
     def events(self) -> "EventStream":
         """The page's WebSocket, opened as the page opens it."""
         return EventStream(self, {"Host": self.host, "Origin": self.origin,

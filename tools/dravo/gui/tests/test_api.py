@@ -398,16 +398,6 @@ def received(sock, n):
     return data
 
 
-def websocket(server):
-    sock = server.connect()
-    sock.sendall(server.handshake())
-    head = b""
-    while b"\r\n\r\n" not in head:
-        head += received(sock, 1)
-    assert head.startswith(b"HTTP/1.1 101 ")
-    return sock
-
-
 def receive_text(sock):
     first, length = received(sock, 2)
     length &= 0x7F
@@ -432,7 +422,7 @@ def receive_text(sock):
     ("/api/open", {"first": 1, "client": "c" * 64}, {"client": "c" * 64}),
 ])
 def test_every_tab_is_told_of_each_result(gui, path, body, told):
-    watchers = [websocket(gui), websocket(gui)]
+    watchers = [gui.opened_events(), gui.opened_events()]
     _, answer = gui.post(path, body)
     for sock in watchers:
         event = receive_text(sock)
@@ -459,7 +449,7 @@ def test_without_a_trace_file_set_dravo_gui_follows_one_of_its_own(start_gui, tm
 
 
 def test_the_server_stops_cleanly_with_tabs_watching(gui):
-    watchers = [websocket(gui), websocket(gui)]
+    watchers = [gui.opened_events(), gui.opened_events()]
     gui.post("/api/quit")
     assert receive_text(watchers[0]) == {"event": "stopped"}
     assert gui.process.wait(timeout=TIMEOUT) == 0

@@ -233,30 +233,16 @@ def users_connection(gui):
     return connection
 
 
-def events_opened(gui):
-    """A socket of the page's WebSocket, open; the bytes after the handshake."""
-    sock = gui.connect()
-    sock.sendall(gui.handshake())
-    answer = b""
-    while b"\r\n\r\n" not in answer:
-        chunk = sock.recv(4096)
-        assert chunk, answer
-        answer += chunk
-    head, _, rest = answer.partition(b"\r\n\r\n")
-    assert head.startswith(b"HTTP/1.1 101 "), head
-    return sock, rest
-
-
 def test_at_most_16_connections_of_the_users(gui):
-    held = [users_connection(gui) for _ in range(8)] + [events_opened(gui)[0] for _ in range(8)]
+    held = [users_connection(gui) for _ in range(8)] + [gui.opened_events() for _ in range(8)]
     try:
         answer = gui.raw(("GET /api/state HTTP/1.1\r\nHost: %s\r\nAuthorization: %s\r\n\r\n"
                           % (gui.host, gui.authorization)).encode())
         assert answer.startswith(b"HTTP/1.1 503 ")
         assert answer.endswith(b'{"ok":false,"error":"too many connections (at most 16)"}')
         # A WebSocket over the limit is opened and closed at once, with why.
-        sock, frame = events_opened(gui)
-        with sock:
+        frame = b""
+        with gui.opened_events() as sock:
             while len(frame) < 2 or len(frame) < 2 + (frame[1] & 0x7F):
                 chunk = sock.recv(4096)
                 assert chunk, frame
