@@ -61,8 +61,7 @@ private:
                      const std::vector<std::string>& words, const Json& taken,
                      const MapRegister* written = nullptr);
     void readBack(const MapRegister& reg, Json& answer);
-    Response watchRequest(const Request& request, const std::string& path,
-                          const RequestBody& body);
+    Response watchRequest(const Request& request, const std::string& path, const RequestBody& body);
 
     BoardService& board_;
     const RequestGuard& guard_;
