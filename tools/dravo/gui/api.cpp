@@ -205,12 +205,7 @@ Response Api::watchRequest(const Request& request, const std::string& path,
         watch_->stop("paused", true, body.taken().value("client", Json(nullptr)));
         return jsonResponse(request, http::status::ok, {{"ok", true}, {"watch", watch_->state()}});
     }
-    WatchPlan plan;
-    try {
-        plan = parseWatchRequest(body.whole(), board_.map().get());
-    } catch (const WatchRefusal& refusal) {
-        throw BadRequest{refusal.message};
-    }
+    WatchPlan plan = parseWatchRequest(body.whole(), board_.map().get());
     const std::string refused = watch_->start(std::move(plan));
     if (!refused.empty()) return errorResponse(request, http::status::conflict, refused);
     return jsonResponse(request, http::status::ok, {{"ok", true}, {"watch", watch_->state()}});

@@ -26,6 +26,22 @@ std::size_t nestingDepth(const std::string& text) {
     return deepest;
 }
 
+unsigned wholeNumber(const Json& value, const std::string& what) {
+    if (!value.is_number_integer() && !value.is_number_unsigned())
+        throw BadRequest{what + " must be a whole number"};
+    if (value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
+        throw BadRequest{what + " is out of range"};
+    return value.get<unsigned>();
+}
+
+MapLookup findInMap(const RegisterMap* map, const std::string& name) {
+    if (map == nullptr) throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
+    const MapLookup found = map->find(name);
+    if (found.reg == nullptr)
+        throw BadRequest{"no register " + name + " in the map " + map->source()};
+    return found;
+}
+
 RequestBody::RequestBody(const Request& request) {
     if (request.body().empty()) return;
     if (nestingDepth(request.body()) > kMaxBodyDepth)
@@ -41,22 +57,16 @@ std::optional<std::string> RequestBody::number(const char* key, bool required) {
         if (required) throw BadRequest{std::string("missing \"") + key + "\""};
         return std::nullopt;
     }
-    const Json& value = json_[key];
-    if (!value.is_number_integer() && !value.is_number_unsigned())
-        throw BadRequest{std::string("\"") + key + "\" must be a whole number"};
-    if (value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
-        throw BadRequest{std::string("\"") + key + "\" is out of range"};
+    const unsigned value = wholeNumber(json_[key], std::string("\"") + key + "\"");
     taken_[key] = value;
-    return hex(value.get<unsigned long long>(), 1);
+    return hex(value, 1);
 }
 
 std::string RequestBody::mapName(const BoardService& board) {
     if (!json_.contains("name") || !json_["name"].is_string())
         throw BadRequest{"missing \"name\" (a register or field of the map)"};
     const std::string name = json_["name"].get<std::string>();
-    if (!board.map()) throw BadRequest{"no register map loaded (start dravo gui --map FILE)"};
-    if (board.map()->find(name).reg == nullptr)
-        throw BadRequest{"no register " + name + " in the map " + board.map()->source()};
+    findInMap(board.map().get(), name);
     taken_["name"] = name;
     return name;
 }

@@ -46,6 +46,13 @@ private:
     Json taken_ = Json::object();
 };
 
+// A whole number of 0 to 0xffffffff; what names it in the refusal
+// ("\"value\"" must be a whole number). Throws BadRequest.
+unsigned wholeNumber(const Json& value, const std::string& what);
+// A register or field of the map by name. Throws BadRequest when no map is
+// loaded or the map has no such name.
+MapLookup findInMap(const RegisterMap* map, const std::string& name);
+
 // How deep the arrays and objects of a JSON text nest, strings aside.
 std::size_t nestingDepth(const std::string& text);
 

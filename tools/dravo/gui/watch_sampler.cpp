@@ -11,25 +11,17 @@ namespace {
 // The rate a sample reports is taken over this many rounds.
 constexpr std::size_t kRateRounds = 25;
 
-unsigned wholeNumber(const Json& value, const std::string& what) {
-    if (!value.is_number_integer() && !value.is_number_unsigned())
-        throw WatchRefusal{what + " must be a whole number"};
-    if (value.get<long long>() < 0 || value.get<long long>() > 0xFFFFFFFFLL)
-        throw WatchRefusal{what + " is out of range"};
-    return value.get<unsigned>();
-}
-
 std::chrono::milliseconds parseInterval(const Json& body) {
     const std::string range = "\"interval\" must be " + std::to_string(kFastestWatchInterval) +
                               " to " + std::to_string(kSlowestWatchInterval) + " ms (" +
                               std::to_string(kFastestWatchInterval) + " ms is the fastest)";
-    if (!body.contains("interval")) throw WatchRefusal{"missing \"interval\": " + range};
+    if (!body.contains("interval")) throw BadRequest{"missing \"interval\": " + range};
     const Json& value = body["interval"];
     if (!value.is_number_integer() && !value.is_number_unsigned())
-        throw WatchRefusal{range + ", a whole number"};
+        throw BadRequest{range + ", a whole number"};
     const long long ms = value.get<long long>();
     if (ms < kFastestWatchInterval || ms > kSlowestWatchInterval)
-        throw WatchRefusal{range + ": " + std::to_string(ms) + " is not"};
+        throw BadRequest{range + ": " + std::to_string(ms) + " is not"};
     return std::chrono::milliseconds(ms);
 }
 
@@ -42,17 +34,13 @@ struct Asked {
 
 Asked parseItem(const Json& item, const RegisterMap* map) {
     if (!item.is_object())
-        throw WatchRefusal{"each item must be {\"name\": N} or {\"register\": R, \"width\": W}"};
+        throw BadRequest{"each item must be {\"name\": N} or {\"register\": R, \"width\": W}"};
     Asked asked;
     if (item.contains("name")) {
         if (!item["name"].is_string())
-            throw WatchRefusal{"an item's \"name\" must be a register or field of the map"};
+            throw BadRequest{"an item's \"name\" must be a register or field of the map"};
         const std::string name = item["name"].get<std::string>();
-        if (map == nullptr)
-            throw WatchRefusal{"no register map loaded (start dravo gui --map FILE)"};
-        const MapLookup found = map->find(name);
-        if (found.reg == nullptr)
-            throw WatchRefusal{"no register " + name + " in the map " + map->source()};
+        const MapLookup found = findInMap(map, name);
         asked.shown = {{"name", name}};
         asked.read = {found.reg->address, found.reg->word};
         if (found.field != nullptr) asked.field = *found.field;
@@ -60,18 +48,18 @@ Asked parseItem(const Json& item, const RegisterMap* map) {
         const unsigned address = wholeNumber(item["register"], "an item's \"register\"");
         const unsigned width =
             item.contains("width") ? wholeNumber(item["width"], "an item's \"width\"") : 8;
-        if (address > 0xFFFF) throw WatchRefusal{"an item's \"register\" must be 0 to 0xffff"};
-        if (width != 8 && width != 16) throw WatchRefusal{"an item's \"width\" must be 8 or 16"};
+        if (address > 0xFFFF) throw BadRequest{"an item's \"register\" must be 0 to 0xffff"};
+        if (width != 8 && width != 16) throw BadRequest{"an item's \"width\" must be 8 or 16"};
         asked.shown = {{"register", address}, {"width", width}};
         asked.read = {static_cast<std::uint16_t>(address), width == 16};
     } else {
-        throw WatchRefusal{"each item needs \"name\" or \"register\""};
+        throw BadRequest{"each item needs \"name\" or \"register\""};
     }
     const MapRegister* reg =
         map != nullptr ? map->at(asked.read.address, asked.read.wide) : nullptr;
     if (reg != nullptr && reg->access == Access::kWriteOnly)
-        throw WatchRefusal{"register " + reg->name +
-                           " is write-only in the map: it cannot be watched"};
+        throw BadRequest{"register " + reg->name +
+                         " is write-only in the map: it cannot be watched"};
     return asked;
 }
 
@@ -91,9 +79,9 @@ std::int64_t epochMilliseconds() {
 
 WatchPlan parseWatchRequest(const Json& body, const RegisterMap* map) {
     if (!body.contains("items") || !body["items"].is_array() || body["items"].empty())
-        throw WatchRefusal{"\"items\" must list what to watch: [{\"name\": \"CTRL\"}, ...]"};
+        throw BadRequest{"\"items\" must list what to watch: [{\"name\": \"CTRL\"}, ...]"};
     if (body["items"].size() > kMaxWatchItems)
-        throw WatchRefusal{"at most " + std::to_string(kMaxWatchItems) + " items a watch"};
+        throw BadRequest{"at most " + std::to_string(kMaxWatchItems) + " items a watch"};
     WatchPlan plan;
     plan.interval = parseInterval(body);
     for (const Json& item : body["items"]) {

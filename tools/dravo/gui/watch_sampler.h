@@ -22,6 +22,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "board_service.h"
+#include "request_body.h"
 
 namespace dravo::gui {
 
@@ -48,12 +49,8 @@ struct WatchPlan {
 };
 
 // The body of POST /api/watch as a plan: {"items": [...], "interval": MS}.
-// Throws WatchRefusal with the reason when it cannot be watched.
+// Throws BadRequest with the reason when it cannot be watched.
 WatchPlan parseWatchRequest(const Json& body, const RegisterMap* map);
-
-struct WatchRefusal {
-    std::string message;
-};
 
 class WatchSampler {
 public:
