@@ -2,34 +2,11 @@
 
 import pytest
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
 
-from gui_server import EXAMPLE_CHIPS, EXAMPLE_IMAGE, EXAMPLE_MAP, TIMEOUT
+from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP, TIMEOUT
+from page import open_page, text, trace_items, wait
 
 IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
-
-
-def wait(browser, condition, timeout=TIMEOUT):
-    return WebDriverWait(browser, timeout, poll_frequency=0.05).until(lambda _: condition())
-
-
-def text(browser, element_id):
-    return browser.find_element(By.ID, element_id).text
-
-
-def trace_items(browser):
-    """The Trace view's lines, read at one moment (the page redraws the list
-    whenever new entries come)."""
-    return browser.execute_script(
-        "return Array.from(document.querySelectorAll('#trace-list li'), (li) => li.textContent);")
-
-
-def open_page(browser, server):
-    """The page, once it has started: its WebSocket open and its first view
-    shown (the view names itself in the address)."""
-    browser.get(server.address)
-    wait(browser, lambda: text(browser, "connection") == "live"
-         and browser.execute_script("return location.hash;") != "")
 
 
 def test_the_address_without_its_token_is_refused(browser, gui, screenshot):

@@ -8,7 +8,7 @@ import pytest
 from selenium.webdriver.common.by import By
 
 from gui_server import EXAMPLE_IMAGE, browser_opener, wait_for
-from test_browser import open_page, text, wait
+from page import open_page, text, wait
 
 NO_SESSION = "no session: open the address with the token that dravo gui printed"
 # The page's own record of the token.

@@ -5,7 +5,7 @@ import pytest
 from selenium.webdriver.common.by import By
 
 from gui_server import EXAMPLE_CHIPS, EXAMPLE_IMAGE, EXAMPLE_MAP
-from test_browser import open_page, text, wait
+from page import open_page, text, wait
 
 IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
 CHIPS = {**IMAGE, "BRELDRAVO_SIM_CHIPS": EXAMPLE_CHIPS}
