@@ -28,3 +28,15 @@ def open_page(browser, server):
     browser.get(server.address)
     wait(browser, lambda: text(browser, "connection") == "live"
          and browser.execute_script("return location.hash;") != "")
+
+
+def two_tabs(browser, server):
+    """The page open in this tab and in a new one, back in the first: the
+    handles of both."""
+    open_page(browser, server)
+    first = browser.current_window_handle
+    browser.switch_to.new_window("tab")
+    open_page(browser, server)
+    second = browser.current_window_handle
+    browser.switch_to.window(first)
+    return first, second

@@ -4,7 +4,7 @@ import pytest
 from selenium.webdriver.common.by import By
 
 from gui_server import EXAMPLE_IMAGE, EXAMPLE_MAP, TIMEOUT
-from page import open_page, text, trace_items, wait
+from page import open_page, text, trace_items, two_tabs, wait
 
 IMAGE = {"BRELDRAVO_SIM_IMAGE": EXAMPLE_IMAGE}
 
@@ -89,12 +89,7 @@ def test_detect_lists_targets_to_choose(browser, start_gui):
 
 
 def test_a_second_tab_sees_the_first_tabs_write(browser, gui):
-    open_page(browser, gui)
-    first = browser.current_window_handle
-    browser.switch_to.new_window("tab")
-    open_page(browser, gui)
-    second = browser.current_window_handle
-    browser.switch_to.window(first)
+    first, second = two_tabs(browser, gui)
     browser.find_element(By.CSS_SELECTOR, "#field-CTRL\\.RESET input").click()
     browser.switch_to.window(second)
     row = browser.find_element(By.ID, "reg-CTRL")
@@ -207,12 +202,7 @@ def test_the_grid_tells_write_only_registers_from_failed_reads(browser, start_gu
 
 
 def test_each_tab_shows_its_own_results_and_the_other_tabs_apart(browser, gui):
-    open_page(browser, gui)
-    first = browser.current_window_handle
-    browser.switch_to.new_window("tab")
-    open_page(browser, gui)
-    second = browser.current_window_handle
-    browser.switch_to.window(first)
+    first, second = two_tabs(browser, gui)
     field_input(browser, "CTRL.RESET").click()
     wait(browser, lambda: text(browser, "status") == "wrote CTRL.RESET = 0x1")
     browser.switch_to.window(second)
