@@ -50,7 +50,7 @@ TEST(Wait, GoesOnAfterFailedReads) {
                  {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1,2"}},
                  ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("(3 reads)\n"));
+    EXPECT_THAT(run.out, HasSubstr("(3 reads, 2 failed)\n"));
     ASSERT_THAT(run.exchanges, SizeIs(3));
     EXPECT_EQ(run.exchanges[2], kRead10);
 }
