@@ -187,7 +187,7 @@ std::vector<CommandSpec> checkCommands() {
          "Reads register 0 of each device address FIRST to LAST (one byte read each,\n"
          "and a second one where the first got no answer) behind the current hardware\n"
          "address and prints i2cdetect's table: the address where a target answered,\n"
-         "-- where none did, then how many answered (and which only to the second\n"
+         "-- where none did, then how many answered (and which only at the second\n"
          "read) and how many did not. The board cannot tell a failed exchange from no\n"
          "answer, so -- may be a target whose two exchanges failed. Where the scan\n"
          "ends without an answer the hardware address is sent to the board: if it\n"
