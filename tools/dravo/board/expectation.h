@@ -43,11 +43,15 @@ struct WaitPlan {
     Expectation target;
     std::chrono::milliseconds timeout;
     std::chrono::milliseconds interval;
+    // Failed reads allowed before it gives up; none: any until the timeout.
+    std::optional<std::uint64_t> failures;
 };
 // --timeout and --interval as typed (default 1s and 10ms); UsageError if
 // either is not a duration in range.
 void setWaitDurations(WaitPlan& plan, const std::optional<std::string>& timeout,
                       const std::optional<std::string>& interval);
+// --failures as typed (none: no bound); UsageError if it is not a count.
+void setWaitFailures(WaitPlan& plan, const std::optional<std::string>& failures);
 ExitCode runWait(Context& ctx, const WaitPlan& plan);
 
 }  // namespace dravo

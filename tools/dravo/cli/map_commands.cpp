@@ -144,6 +144,7 @@ std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std:
                 return Action([e](Context& ctx) { return runExpect(ctx, e); });
             WaitPlan plan{e, {}, {}};
             setWaitDurations(plan, scan.valueOf("--timeout"), scan.valueOf("--interval"));
+            setWaitFailures(plan, scan.valueOf("--failures"));
             return Action([plan](Context& ctx) { return runWait(ctx, plan); });
         }
         mask = valueHex(field.mask(), reg.word);

@@ -80,28 +80,41 @@ Action parseExpect(Words& words) {
     return [e](Context& ctx) { return runExpect(ctx, e); };
 }
 
-// i2cdetect's table: 16 device addresses a row, "--" where none answered.
-std::vector<std::string> detectTable(unsigned first, unsigned last,
-                                     const std::vector<bool>& answered) {
+// i2cdetect's table: 16 device addresses a row, "--" where none answered,
+// "XX" where the board had stopped answering; rows of the range only.
+std::vector<std::string> detectTable(unsigned first, unsigned last, const TargetProbe& probe) {
     std::vector<std::string> lines = {"     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f"};
     for (unsigned row = first & ~0xFu; row <= last; row += 16) {
         char cell[16];
         std::snprintf(cell, sizeof cell, "%02x:", row);
         std::string line = cell;
         for (unsigned device = row; device < row + 16; ++device) {
-            if (device < first || device > last || device - first >= answered.size()) {
-                line += "   ";
-            } else if (answered[device - first]) {
-                std::snprintf(cell, sizeof cell, " %02x", device);
-                line += cell;
-            } else {
-                line += " --";
-            }
+            const bool probed = device >= first && device - first < probe.outcomes.size();
+            line += probed ? " " + probeCell(probe.outcomes[device - first], device) : "   ";
         }
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
     }
     return lines;
+}
+
+// "2 answered (0x50 only at the second read); 115 gave no answer ...".
+std::string detectSummary(const TargetProbe& probe) {
+    std::string second;
+    for (std::size_t i = 0; i < probe.outcomes.size(); ++i)
+        if (probe.outcomes[i] == Probed::kAnsweredSecond)
+            second += (second.empty() ? "" : ", ") + hex(probe.first + i, 2);
+    std::string text =
+        std::to_string(probe.count(Probed::kAnswered) + probe.count(Probed::kAnsweredSecond)) +
+        " answered";
+    if (!second.empty()) text += " (" + second + " only at the second read)";
+    if (const std::size_t silent = probe.count(Probed::kNoAnswer))
+        text += "; " + std::to_string(silent) +
+                " gave no answer to two reads, or their exchanges failed (the board cannot "
+                "tell the two apart)";
+    if (const std::size_t lost = probe.count(Probed::kNotProbed))
+        text += "; " + std::to_string(lost) + " could not be probed (XX)";
+    return text;
 }
 
 Action parseDetect(Words& words) {
@@ -115,23 +128,20 @@ Action parseDetect(Words& words) {
             : std::max(first, 0x77u);
     return [first, last](Context& ctx) {
         const TargetProbe probe = probeTargets(ctx, first, last);
-        const std::vector<bool>& answered = probe.answered;
-        Json found = Json::array();
-        for (std::size_t i = 0; i < answered.size(); ++i)
-            if (answered[i]) found.push_back(first + i);
-        const bool stopped = probe.interrupted;
         Report report(ctx.command());
-        report.set("hw_address", ctx.hwAddress())
-            .set("first", first)
-            .set("last", last)
-            .set("found", found);
+        report.set("hw_address", ctx.hwAddress()).set("first", first).set("last", last);
+        reportProbe(report, probe);
         report.line("I2C targets behind hardware address " + hex(ctx.hwAddress(), 2) +
                     ", device addresses " + hex(first, 2) + " to " + hex(last, 2) + ":");
-        for (std::string& line : detectTable(first, last, answered)) report.line(std::move(line));
-        if (stopped)
+        for (std::string& line : detectTable(first, last, probe)) report.line(std::move(line));
+        report.line(detectSummary(probe));
+        if (probe.interrupted)
             return ctx.failWith(report, interruptedExit(),
-                                "interrupted after " + std::to_string(answered.size()) + " of " +
-                                    std::to_string(last - first + 1) + " device addresses");
+                                "interrupted after " + std::to_string(probe.outcomes.size()) +
+                                    " of " + std::to_string(last - first + 1) +
+                                    " device addresses");
+        if (probe.boardLost)
+            return ctx.failWith(report, kBoardFailure, boardLostMessage(probe), ctx.boardHint());
         ctx.out.result(report);
         return kSuccess;
     };
@@ -174,10 +184,15 @@ std::vector<CommandSpec> checkCommands() {
          {},
          {{"FIRST"}, {"LAST"}},
          "list the I2C targets that answer, as i2cdetect",
-         "Reads register 0 of each device address FIRST to LAST (one byte read each)\n"
-         "behind the current hardware address and prints i2cdetect's table: the\n"
-         "address where a target answered, -- where none did. The chosen device\n"
-         "address stays as it was.\n"
+         "Reads register 0 of each device address FIRST to LAST (one byte read each,\n"
+         "and a second one where the first got no answer) behind the current hardware\n"
+         "address and prints i2cdetect's table: the address where a target answered,\n"
+         "-- where none did, then how many answered (and which only at the second\n"
+         "read) and how many did not. The board cannot tell a failed exchange from no\n"
+         "answer, so -- may be a target whose two exchanges failed. Where the scan\n"
+         "ends without an answer the hardware address is sent to the board: if it\n"
+         "fails, the board stopped answering, the addresses since its last answer\n"
+         "show XX, and it is exit 1. The chosen device address stays as it was.\n"
          "\n"
          "  FIRST  0 to 0xff (default 0x03)\n"
          "  LAST   FIRST to 0xff (default 0x77)\n"

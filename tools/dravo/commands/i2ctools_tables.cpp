@@ -107,9 +107,9 @@ Action parseI2cDump(Words& words) {
 }
 
 // i2cdetect's grid: rows 00 to 70 (on to the last row scanned beyond 0x7f),
-// "--" where nothing answered, blank outside the scanned range.
-std::vector<std::string> detectGrid(unsigned first, unsigned last,
-                                    const std::vector<bool>& answered) {
+// "--" where nothing answered, "XX" where the board had stopped answering,
+// blank outside the scanned range.
+std::vector<std::string> detectGrid(unsigned last, const TargetProbe& probe) {
     std::vector<std::string> lines = {"     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f"};
     const unsigned lastRow = std::max(0x70u, last & ~0xFu);
     for (unsigned row = 0; row <= lastRow; row += 16) {
@@ -117,9 +117,9 @@ std::vector<std::string> detectGrid(unsigned first, unsigned last,
         std::snprintf(cell, sizeof cell, "%02x: ", row);
         std::string line = cell;
         for (unsigned device = row; device < row + 16; ++device) {
-            const bool scanned = device >= first && device - first < answered.size();
-            std::snprintf(cell, sizeof cell, "%02x ", device);
-            line += !scanned ? "   " : answered[device - first] ? cell : "-- ";
+            const bool scanned =
+                device >= probe.first && device - probe.first < probe.outcomes.size();
+            line += scanned ? probeCell(probe.outcomes[device - probe.first], device) + " " : "   ";
         }
         lines.push_back(line);
     }
@@ -146,21 +146,21 @@ Action parseI2cDetect(Words& words) {
     }
     return [first, last](Context& ctx) {
         const TargetProbe probe = probeTargets(ctx, first, last);
-        Json found = Json::array();
-        for (std::size_t i = 0; i < probe.answered.size(); ++i)
-            if (probe.answered[i]) found.push_back(first + i);
         Report report(ctx.command());
-        report.set("hw_address", ctx.hwAddress())
-            .set("first", first)
-            .set("last", last)
-            .set("found", found);
-        for (std::string& line : detectGrid(first, last, probe.answered))
-            report.line(std::move(line));
+        report.set("hw_address", ctx.hwAddress()).set("first", first).set("last", last);
+        reportProbe(report, probe);
+        for (std::string& line : detectGrid(last, probe)) report.line(std::move(line));
+        for (std::size_t i = 0; i < probe.outcomes.size(); ++i)
+            if (probe.outcomes[i] == Probed::kAnsweredSecond)
+                ctx.out.note(ctx.command(),
+                             hex(first + i, 2) + " answered only at the second read");
         if (probe.interrupted)
             return ctx.failWith(report, interruptedExit(),
-                                "interrupted after " + std::to_string(probe.answered.size()) +
+                                "interrupted after " + std::to_string(probe.outcomes.size()) +
                                     " of " + std::to_string(last - first + 1) +
                                     " device addresses");
+        if (probe.boardLost)
+            return ctx.failWith(report, kBoardFailure, boardLostMessage(probe), ctx.boardHint());
         ctx.out.result(report);
         return kSuccess;
     };
@@ -179,10 +179,15 @@ std::vector<CommandSpec> i2cTableCommands() {
          "list the I2C targets with i2cdetect's arguments",
          "Probes the device addresses behind the current hardware address and prints\n"
          "i2cdetect's grid: the address where a target answered, -- where none did.\n"
-         "Each address gets one byte read of register 0 (i2cdetect -r). The arguments\n"
-         "are i2cdetect's: any I2CBUS number means the board (dravo drives one). Never\n"
-         "asks to confirm (-y is accepted and changes nothing). The chosen device\n"
-         "address stays as it was.\n"
+         "Each address gets one byte read of register 0 (i2cdetect -r), and a second\n"
+         "one where the first got no answer (a note names a target that answered only\n"
+         "then); -- may also be a target whose two exchanges failed, which the board\n"
+         "cannot tell from no answer. Where the scan ends without an answer the\n"
+         "hardware address is sent to the board: if that fails, the board stopped\n"
+         "answering, the addresses since its last answer show XX, and it is exit 1.\n"
+         "The arguments are i2cdetect's: any I2CBUS number means the board (dravo\n"
+         "drives one). Never asks to confirm (-y is accepted and changes nothing). The\n"
+         "chosen device address stays as it was.\n"
          "\n"
          "  -a     device addresses 0x00 to 0x7f (default 0x08 to 0x77)\n"
          "  -r     probe by reading (the only way the board probes)\n"

@@ -81,7 +81,7 @@ _dravo() {
         verify) options="-w --word -f --force -y --yes --image" ;;
         set) options="-w --word -m --mask -r --read-back -f --force -y --yes" ;;
         dump) options="-w --word --map -f --force -y --yes --image" ;;
-        wait) options="-w --word --timeout --interval" ;;
+        wait) options="-w --word --timeout --interval --failures" ;;
         program) options="--image --verify --timeout" ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
@@ -103,11 +103,11 @@ _dravo() {
         help) _dravo_reply -W "$_dravo_commands" -- "$cur" ;;
         get|set|expect|verify|wait)
             # The register (the first word after the options) by name.
-            case "$prev" in -m|--mask|--timeout|--interval) return ;; esac
+            case "$prev" in -m|--mask|--timeout|--interval|--failures) return ;; esac
             local j=$((command_at + 1))
             while [ "$j" -lt "$COMP_CWORD" ]; do
                 case "${COMP_WORDS[j]}" in
-                    -m|--mask|--timeout|--interval) j=$((j + 2)) ;;
+                    -m|--mask|--timeout|--interval|--failures) j=$((j + 2)) ;;
                     -*) j=$((j + 1)) ;;
                     *) return ;;  # REG is given already
                 esac

@@ -98,14 +98,22 @@ TEST(Detect, ShowsTheTwoTargetsOfTheExampleImageAsI2cdetectDoes) {
               "40: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
               "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
               "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --\n"
-              "70: -- -- -- -- -- -- -- --\n");
-    // One byte read of register 0 at each address and nothing else: the
-    // next byte write names its own target.
-    ASSERT_EQ(run.exchanges.size(), 0x77u - 0x03u + 1u);
+              "70: -- -- -- -- -- -- -- --\n"
+              "2 answered; 115 gave no answer to two reads, or their exchanges failed (the "
+              "board cannot tell the two apart)\n");
+    // One byte read of register 0 at each address, a second where none
+    // answered, then the hardware address, which the board answers itself,
+    // and nothing else: the next byte write names its own target.
+    ASSERT_EQ(run.exchanges.size(), 2u + 115u * 2u + 1u);
     EXPECT_EQ(run.exchanges[0],
               "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [42]");
-    EXPECT_EQ(run.exchanges[0x77 - 0x03],
+    EXPECT_EQ(run.exchanges[1],
+              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)");
+    EXPECT_EQ(run.exchanges[2], run.exchanges[1]);
+    EXPECT_EQ(run.exchanges[2u + 115u * 2u - 1u],
               "VR_I2C_READ_BYTE value=0xa077 index=0x0000 read-back=1 -> failed (error 31)");
+    EXPECT_EQ(run.exchanges.back(),
+              "VR_SET_I2C_HW_ADDRESS value=0x00a0 index=0x0000 read-back=1 -> ok [00]");
 }
 
 // A byte write goes to the target the board last selected; after detect (and
@@ -120,8 +128,8 @@ TEST(Detect, LeavesByteWritesGoingToTheChosenTarget) {
     EXPECT_THAT(linesOf(run.out),
                 ::testing::ElementsAre(
                     "I2C targets behind hardware address 0xa0, device addresses 0x50 to 0x50:",
-                    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f", "50: 50", "0x45",
-                    "0x99 0x98", "0x00 0x00"));
+                    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f", "50: 50", "1 answered",
+                    "0x45", "0x99 0x98", "0x00 0x00"));
 }
 
 TEST(Detect, GivesTheListInJsonAndKeepsTheChosenAddress) {
@@ -133,7 +141,7 @@ TEST(Detect, GivesTheListInJsonAndKeepsTheChosenAddress) {
     EXPECT_EQ(
         lines[2],
         "{\"command\":\"detect\",\"line\":2,\"ok\":true,\"hw_address\":160,\"first\":0,\"last\":16,"
-        "\"found\":[3]}");
+        "\"found\":[3],\"no_answer\":16,\"second_try\":0,\"not_probed\":0}");
     // The get after it reads the chosen target at 0x50 again.
     EXPECT_THAT(lines[3], HasSubstr("\"address_word\":41040,"));
     EXPECT_THAT(lines[3], HasSubstr("\"values\":[69]"));

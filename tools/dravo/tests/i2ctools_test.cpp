@@ -167,9 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
              "50:                                                 \n"
              "60:                                                 \n"
              "70:                                                 \n",
+             // A second read where the first got no answer, and the board
+             // asked to take the hardware address after a scan that ends so.
              {"VR_I2C_READ_BYTE value=0xa002 index=0x0000 read-back=1 -> failed (error 31)",
+              "VR_I2C_READ_BYTE value=0xa002 index=0x0000 read-back=1 -> failed (error 31)",
               "VR_I2C_READ_BYTE value=0xa003 index=0x0000 read-back=1 -> ok [00]",
-              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)"}}));
+              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)",
+              "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)",
+              "VR_SET_I2C_HW_ADDRESS value=0x00a0 index=0x0000 read-back=1 -> ok [00]"}}));
 
 // The dumps' exchanges are one byte (or word) read per register, in order.
 TEST(I2cDump, ReadsEachRegisterOnceInOrder) {
@@ -193,7 +198,7 @@ TEST(I2cDetect, AllAddressesWithA) {
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[1], "00: -- -- -- 03 -- -- -- -- -- -- -- -- -- -- -- -- ");
     EXPECT_EQ(lines[8], "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- ");
-    EXPECT_EQ(run.exchanges.size(), 0x80u);
+    EXPECT_EQ(run.exchanges.size(), 1u + 0x7fu * 2u + 1u);  // two reads where none answered
 }
 
 // Injected failures: XX cells and exit 1, a failed read prints no value, a

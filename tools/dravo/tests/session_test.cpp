@@ -160,7 +160,7 @@ TEST(Session, TheDemoScriptRunsCleanly) {
           {"BRELDRAVO_SIM_CLOCK_STEP", "2ms"}},
          "0x0",
          "(9 reads)",
-         "(3 reads)"},
+         "(3 reads, 2 failed)"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool({{"run", "-x", DRAVO_DEMO_SCRIPT}, c.settings, ""});

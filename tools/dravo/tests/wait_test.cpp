@@ -50,7 +50,7 @@ TEST(Wait, GoesOnAfterFailedReads) {
                  {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1,2"}},
                  ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("(3 reads)\n"));
+    EXPECT_THAT(run.out, HasSubstr("(3 reads, 2 failed)\n"));
     ASSERT_THAT(run.exchanges, SizeIs(3));
     EXPECT_EQ(run.exchanges[2], kRead10);
 }
@@ -301,6 +301,308 @@ TEST(Wait, AFieldOfTheMapByName) {
     EXPECT_TRUE(forced.sentNothing());
 }
 
+// A word is compared whole: its low byte alone never satisfies the wait,
+// nor its high byte alone, unless MASK says so.
+TEST(Wait, ComparesAWordWhole) {
+    ScratchDir dir;
+    const std::string image =
+        dir.write("image", "       0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n0010: 1234\n");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string text;  // a regex, of stdout or stderr
+    };
+    const std::string timedOut =
+        "dravo wait: word register 0x0010: timed out after [0-9]+ ms \\(1 read\\) waiting for ";
+    const std::vector<Case> cases = {
+        {{"0x0034"}, 1, timedOut + "0x0034; last read 0x1234\n"},
+        {{"0x1200"}, 1, timedOut + "0x1200; last read 0x1234\n"},
+        {{"0x5634"}, 1, timedOut + "0x5634; last read 0x1234\n"},
+        {{"0x1234"},
+         0,
+         "word register 0x0010: read 0x1234 as expected after [0-9]+ ms \\(1 read\\)\n"},
+        {{"0x0034", "0x00ff"},
+         0,
+         "word register 0x0010: read 0x1234 as expected under mask 0x00ff after [0-9]+ ms "
+         "\\(1 read\\)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q", "wait", "-w", "0x10"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--timeout", "0s"});
+        const ToolRun run = runTool({args, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << "\n" << run.err;
+        EXPECT_THAT(c.exitCode == 0 ? run.out : run.err, MatchesRegex(c.text)) << c.args[0];
+    }
+    // The mask compared, in the result: all 16 bits.
+    const ToolRun json =
+        runTool({{"-q", "--json", "wait", "-w", "0x10", "0x0034", "--timeout", "0s"},
+                 {{"BRELDRAVO_SIM_IMAGE", image}},
+                 ""});
+    EXPECT_EQ(json.exitCode, 1);
+    const nlohmann::json result = nlohmann::json::parse(linesOf(json.out).back());
+    EXPECT_EQ(result["mask"], 0xffff);
+    EXPECT_EQ(result["value"], 0x1234);
+    EXPECT_EQ(result["matches"], false);
+}
+
+// The polls a trace shows: a byte read of the register each, or for a word
+// the setup of a read (read-back=1; a write's has 0) and the word read.
+struct Polls {
+    size_t reads = 0;
+    size_t failed = 0;
+};
+
+Polls pollsIn(const ToolRun& run, const std::string& reg, bool wide) {
+    const auto starts = [](const std::string& text, const std::string& start) {
+        return text.rfind(start, 0) == 0;
+    };
+    const auto failedExchange = [](const std::string& exchange) {
+        return exchange.find("-> failed") != std::string::npos;
+    };
+    Polls polls;
+    for (const std::string& exchange : run.exchanges) {
+        const bool readOf = exchange.find(" index=" + reg + " ") != std::string::npos;
+        if (!wide && starts(exchange, "VR_I2C_READ_BYTE ") && readOf) {
+            ++polls.reads;
+            if (failedExchange(exchange)) ++polls.failed;
+        }
+        if (wide && starts(exchange, "VR_I2C_WORD_SETUP ") &&
+            exchange.find("read-back=1") != std::string::npos) {
+            ++polls.reads;
+            if (failedExchange(exchange)) ++polls.failed;
+        }
+        if (wide && starts(exchange, "VR_I2C_READ_WORD ") && readOf && failedExchange(exchange))
+            ++polls.failed;
+    }
+    return polls;
+}
+
+// The reads (and failed reads) a wait reports are the polls it made, in the
+// text and in the JSON result, however many the machine's time let in.
+TEST(Wait, ReportsTheReadsItMade) {
+    ScratchDir dir;
+    const std::string settles =
+        dir.write("settles.txt",
+                  "target 0xa003\nsettle 0x02 bits 0x01 to 1 after 10 exchanges when 0x08 is 1\n");
+    const std::string never = dir.write(
+        "never.txt", "target 0xa003\nsettle 0x02 bits 0x01 to 1 after 20ms when 0x08 is 1\n");
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> options;  // dravo's, before run
+        std::string script;
+        std::string reg;
+        bool wide;
+        int exitCode;
+        std::string counts;  // "(11 reads)", or "" where the machine's time decides
+    };
+    const std::string untilReady = "set 0x08 1\nwait 0x02 1 1 --interval 1ms --timeout 60s\n";
+    const std::string timesOut = "set 0x08 1\nwait 0x02 1 1 --interval 1ms --timeout 30ms\n";
+    const std::map<std::string, std::string> stopped = {{"BRELDRAVO_SIM_CHIPS", never},
+                                                        {"BRELDRAVO_SIM_CLOCK_STEP", "0"}};
+    std::map<std::string, std::string> stoppedFailing = stopped;
+    stoppedFailing["BRELDRAVO_SIM_FAIL_EXCHANGE"] = "3,5";  // the first and third reads
+    const std::vector<Case> cases = {
+        {"settles after 10 exchanges",
+         {{"BRELDRAVO_SIM_CHIPS", settles}},
+         {},
+         untilReady,
+         "0x0002",
+         false,
+         0,
+         "(11 reads)"},
+        // Failed exchanges never reach the chip, so it takes 10 more.
+        {"settles after 10 exchanges, two reads failing",
+         {{"BRELDRAVO_SIM_CHIPS", settles}, {"BRELDRAVO_SIM_FAIL_EXCHANGE", "4,6"}},
+         {},
+         untilReady,
+         "0x0002",
+         false,
+         0,
+         "(13 reads, 2 failed)"},
+        {"a timeout", stopped, {}, timesOut, "0x0002", false, 1, ""},
+        {"a timeout, two reads failing", stoppedFailing, {}, timesOut, "0x0002", false, 1, ""},
+        {"a timeout on a word",
+         {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "1"}},
+         {},
+         "wait -w 0x10 1 --interval 1ms --timeout 30ms\n",
+         "0x0010",
+         true,
+         1,
+         ""},
+        {"an absent target, up to --failures",
+         {},
+         {"-a", "0x51"},
+         "wait 0x10 0 --interval 1ms --timeout 60s --failures 3\n",
+         "0x0010",
+         false,
+         1,
+         "(4 reads, 4 failed)"},
+    };
+    const std::regex counted("\\(([0-9]+) reads?(, ([0-9]+) failed)?\\)");
+    for (const Case& c : cases) {
+        for (const bool json : {false, true}) {
+            std::vector<std::string> args = {"-q"};
+            if (json) args.push_back("--json");
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.push_back("run");
+            const ToolRun run = runTool({args, c.settings, c.script});
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
+            const Polls polls = pollsIn(run, c.reg, c.wide);
+            EXPECT_GE(polls.reads, 1u) << c.what;
+            size_t reads = 0;
+            size_t failed = 0;
+            if (json) {
+                const nlohmann::json result = nlohmann::json::parse(linesOf(run.out).back());
+                ASSERT_EQ(result["command"], "wait") << c.what << "\n" << run.out;
+                ASSERT_TRUE(result.contains("reads") && result.contains("failed_reads"))
+                    << c.what << "\n"
+                    << run.out;
+                reads = result["reads"];
+                failed = result["failed_reads"];
+            } else {
+                std::smatch match;
+                const std::string text = run.out + run.err;
+                ASSERT_TRUE(std::regex_search(text, match, counted)) << c.what << "\n" << text;
+                if (!c.counts.empty()) EXPECT_EQ(match[0], c.counts) << c.what;
+                reads = std::stoul(match[1]);
+                failed = match[3].matched ? std::stoul(match[3]) : 0;
+            }
+            EXPECT_EQ(reads, polls.reads) << c.what << (json ? " (json)" : "");
+            EXPECT_EQ(failed, polls.failed) << c.what << (json ? " (json)" : "");
+        }
+    }
+}
+
+// The defaults the help gives (a timeout of 1s, a read every 10 ms, any
+// number of failed reads), and what was asked, named in the result of a
+// wait that matches at once: no clock is involved.
+TEST(Wait, NamesTheTimeoutAndIntervalItUsed) {
+    struct Case {
+        std::vector<std::string> args;
+        int timeout;
+        int interval;
+        nlohmann::json failures;
+    };
+    const std::vector<std::string> withMap = {"--map", DRAVO_EXAMPLE_MAP};
+    const std::vector<Case> cases = {
+        {{"wait", "0x10", "0x44"}, 1000, 10, nullptr},
+        {{"wait", "-w", "1", "0xbeef"}, 1000, 10, nullptr},
+        {{"wait", "0x10", "0x44", "--timeout", "250ms", "--interval", "5ms", "--failures", "3"},
+         250,
+         5,
+         3},
+        {{"--map", DRAVO_EXAMPLE_MAP, "wait", "STATUS.READY", "1"}, 1000, 10, nullptr},
+        {{"--map", DRAVO_EXAMPLE_MAP, "wait", "STATUS.READY", "1", "--timeout", "2s", "--failures",
+          "0"},
+         2000,
+         10,
+         0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q", "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = runTool({args, {{"BRELDRAVO_SIM_IMAGE", DRAVO_EXAMPLE_IMAGE}}, ""});
+        const std::string what = run.out;
+        ASSERT_EQ(run.exitCode, 0) << what << "\n" << run.err;
+        const nlohmann::json result = nlohmann::json::parse(linesOf(run.out).back());
+        const auto member = [&](const char* key) {
+            return result.contains(key) ? result[key] : nlohmann::json("(missing)");
+        };
+        EXPECT_EQ(member("timeout_milliseconds"), c.timeout) << what;
+        EXPECT_EQ(member("interval_milliseconds"), c.interval) << what;
+        EXPECT_EQ(member("failures_allowed"), c.failures) << what;
+        EXPECT_EQ(member("reads"), 1) << what;
+    }
+}
+
+// --failures N: N failed reads go on, the next ends the wait (exit 1)
+// naming the failure; a wait that gets its value counts those it had.
+TEST(Wait, GivesUpAfterTheFailedReadsAllowed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string failExchange;
+        int exitCode;
+        std::string out;  // a regex
+        std::string err;  // a regex
+        size_t exchanges;
+    };
+    const std::string failedAt51 =
+        "the last read failed: Dravo_ReadI2C failed reading byte register 0x0010 of I2C target "
+        "0xa051\nhint: check that an I2C target answers at device address 0x51 .*";
+    const std::string failedAt03 =
+        "the last read failed: Dravo_ReadI2C failed reading byte register 0x0010 of I2C target "
+        "0xa003\nhint: check that an I2C target answers at device address 0x03 .*";
+    const std::string asExpected = "byte register 0x0010: read 0x00 as expected after [0-9]+ ms ";
+    const std::string gaveUp = "dravo wait: byte register 0x0010: gave up after [0-9]+ ms ";
+    const std::vector<Case> cases = {
+        {{"-a", "0x51", "wait", "0x10", "0", "--failures", "0"},
+         "",
+         1,
+         "",
+         gaveUp +
+             "\\(1 read, 1 failed\\) waiting for 0x00: more failed reads than --failures 0 "
+             "allows; " +
+             failedAt51,
+         1},
+        {{"wait", "0x10", "0", "--failures", "1"},
+         "1,2",
+         1,
+         "",
+         gaveUp +
+             "\\(2 reads, 2 failed\\) waiting for 0x00: more failed reads than --failures 1 "
+             "allows; " +
+             failedAt03,
+         2},
+        {{"wait", "0x10", "0", "--failures", "2"},
+         "1,2",
+         0,
+         asExpected + "\\(3 reads, 2 failed\\)\n",
+         "",
+         3},
+        {{"wait", "0x10", "0", "--failures", "1"},
+         "1",
+         0,
+         asExpected + "\\(2 reads, 1 failed\\)\n",
+         "",
+         2},
+        // At the timeout a failed last read is a failure, whatever came before.
+        {{"wait", "0x10", "0", "--timeout", "0s"},
+         "1",
+         1,
+         "",
+         "dravo wait: byte register 0x0010: timed out after [0-9]+ ms \\(1 read, 1 failed\\) "
+         "waiting for 0x00; " +
+             failedAt03,
+         1},
+        // A field of the map: the same bound.
+        {{"--map", DRAVO_EXAMPLE_MAP, "-a", "0x51", "wait", "STATUS.READY", "1", "--failures", "0"},
+         "",
+         1,
+         "",
+         "dravo wait: STATUS.READY \\(bit 0 of byte register 0x0002\\): gave up after [0-9]+ ms "
+         "\\(1 read, 1 failed\\) waiting for 0x1: more failed reads than --failures 0 allows; the "
+         "last read failed: .*",
+         1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--interval", "1ms"});
+        if (c.args.back() != "0s") args.insert(args.end(), {"--timeout", "60s"});
+        std::map<std::string, std::string> settings;
+        if (!c.failExchange.empty()) settings["BRELDRAVO_SIM_FAIL_EXCHANGE"] = c.failExchange;
+        const ToolRun run = runTool({args, settings, ""});
+        const std::string what =
+            c.args[c.args.size() - 2] + " " + c.args.back() + " failing " + c.failExchange;
+        EXPECT_EQ(run.exitCode, c.exitCode) << what << "\n" << run.err;
+        EXPECT_THAT(run.out, MatchesRegex(c.out)) << what;
+        EXPECT_THAT(run.err, MatchesRegex(c.err)) << what;
+        EXPECT_EQ(run.exchanges.size(), c.exchanges) << what;
+    }
+}
+
 TEST(Wait, MistakesAreUsageErrors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"wait", "0x10"}, "missing VALUE"},
@@ -312,6 +614,9 @@ TEST(Wait, MistakesAreUsageErrors) {
         {{"wait", "0x10", "1", "--interval", "0ms"}, "--interval out of range: 0ms"},
         {{"wait", "0x10", "1", "--timeout"}, "missing the value of --timeout"},
         {{"wait", "0x10", "1", "2", "3"}, "unexpected argument '3'"},
+        {{"wait", "0x10", "1", "--failures", "x"}, "--failures is not a number: 'x'"},
+        {{"wait", "0x10", "1", "--failures", "-1"}, "--failures out of range: -1"},
+        {{"wait", "0x10", "1", "--failures"}, "missing the value of --failures"},
     };
     for (const auto& c : cases) {
         const ToolRun run = runTool({c.first, {}, ""});

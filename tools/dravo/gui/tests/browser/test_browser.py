@@ -83,7 +83,8 @@ def test_detect_lists_targets_to_choose(browser, start_gui):
     wait(browser, lambda: any("call: address 0x50" in t for t in trace_items(browser)))
     items = trace_items(browser)
     assert any(t.endswith('call: detect -> {"ok":true,"hw_address":0xa0,"first":0x03,"last":0x77,'
-                          '"found":[0x03,0x50]}') for t in items), items
+                          '"found":[0x03,0x50],"no_answer":115,"second_try":0,"not_probed":0}')
+               for t in items), items
     assert any(t.endswith('call: address 0x50 -> {"ok":true,"address_word":0xa050,"hw_address":0xa0,'
                           '"device_address":0x50}') for t in items), items
 
