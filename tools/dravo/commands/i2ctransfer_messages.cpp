@@ -100,6 +100,7 @@ std::vector<I2cMessage> parseI2cMessages(const std::vector<std::string>& words) 
 }
 
 RegisterTransfer registerTransfer(const std::vector<I2cMessage>& messages) {
+    if (messages.empty()) throw UsageError("missing DESC");
     for (const I2cMessage& message : messages) {
         if (message.address > 0x7F)
             cannot("the 10-bit address " + hex(message.address, 3) + " (" + message.desc + ")",
