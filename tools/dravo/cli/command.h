@@ -69,6 +69,8 @@ std::vector<CommandSpec> mapCommands();
 // The i2c-tools commands, with i2c-tools' grammar (i2ctools.h).
 std::vector<CommandSpec> i2cGetSetCommands();
 std::vector<CommandSpec> i2cTableCommands();
+// i2ctransfer's messages, where they are a register access (i2ctransfer_command.cpp).
+std::vector<CommandSpec> i2cTransferCommands();
 std::vector<CommandSpec> waitCommands();
 // program --image FILE: an image written to the board (program_command.cpp).
 std::vector<CommandSpec> programCommands();

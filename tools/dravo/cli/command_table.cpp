@@ -113,10 +113,10 @@ ParsedCommand withAction(ParsedCommand parsed, std::string name, Action action, 
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = [] {
         std::vector<CommandSpec> all;
-        for (auto group :
-             {connectionCommands, i2cCommands, i2cGetSetCommands, i2cTableCommands, checkCommands,
-              waitCommands, programCommands, portCommands, bufferCommands, spiCommands,
-              installCommands, sessionCommands, mapCommands, grammarCommands}) {
+        for (auto group : {connectionCommands, i2cCommands, i2cGetSetCommands, i2cTableCommands,
+                           i2cTransferCommands, checkCommands, waitCommands, programCommands,
+                           portCommands, bufferCommands, spiCommands, installCommands,
+                           sessionCommands, mapCommands, grammarCommands}) {
             const std::vector<CommandSpec> commands = group();
             all.insert(all.end(), commands.begin(), commands.end());
         }

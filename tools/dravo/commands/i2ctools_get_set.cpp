@@ -12,9 +12,39 @@ struct GetPlan {
     std::uint8_t chip;
     std::uint16_t reg;
     bool wide;
+    std::size_t length;  // mode i: the byte registers read from reg on; else 0
 };
 
+// Mode i: the run of byte registers on one line, "0x45 0x45 0x50"; the
+// values before a failed read are printed too, as get does.
+ExitCode runI2cBlockGet(Context& ctx, const GetPlan& plan) {
+    const RegisterRun run =
+        readRegisters(ctx.board(), plan.reg, plan.length, false, AtFailure::kStop);
+    std::vector<std::uint16_t> values;
+    std::string line;
+    for (const std::optional<std::uint16_t>& value : run.values) {
+        if (!value) break;
+        values.push_back(*value);
+        line += (line.empty() ? "" : " ") + valueHex(*value, false);
+    }
+    Report report = chipReport(ctx, plan.reg, false);
+    report.set("values", values);
+    if (!line.empty()) report.line(line);
+    if (!run.failed.empty())
+        return ctx.failWith(
+            report, kBoardFailure,
+            readFailed(ctx, run.failed.front(), false) + before(values.size(), "register", "read"),
+            ctx.targetHint());
+    if (run.interrupted)
+        return ctx.failWith(report, interruptedExit(),
+                            "interrupted after " + std::to_string(values.size()) + " of " +
+                                std::to_string(plan.length) + " registers");
+    ctx.out.result(report);
+    return kSuccess;
+}
+
 ExitCode runI2cGet(Context& ctx, const GetPlan& plan) {
+    if (plan.length > 0) return runI2cBlockGet(ctx, plan);
     const std::optional<std::uint16_t> value = readRegister(ctx.board(), plan.reg, plan.wide);
     if (!value)
         return ctx.fail(kBoardFailure, readFailed(ctx, plan.reg, plan.wide), ctx.targetHint());
@@ -28,15 +58,26 @@ Action parseI2cGet(Words& words) {
     takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     words.rejectOtherFlags();
-    words.expect({"I2CBUS", "CHIP-ADDRESS"}, 4);
+    words.expect({"I2CBUS", "CHIP-ADDRESS"}, 5);
     checkBus(words.at(0));
-    GetPlan plan{parseChip(words.at(1)), 0, false};
+    GetPlan plan{parseChip(words.at(1)), 0, false, 0};
     if (words.count() < 3)
         throw UsageError(
             "missing DATA-ADDRESS: the board reads a register by its address (it has no "
             "receive-byte read)");
     plan.reg = parseDataAddress(words.at(2));
-    plan.wide = words.count() > 3 && parseMode(words.at(3), "bw") == 'w';
+    const char mode = words.count() > 3 ? parseMode(words.at(3), "bwi") : 'b';
+    plan.wide = mode == 'w';
+    if (words.count() > 4 && mode != 'i')
+        throw UsageError("LENGTH is for mode i (an I2C block read), not mode " +
+                         std::string(1, mode));
+    // As i2cget: 1 to 32 bytes, 32 unless given.
+    if (mode == 'i')
+        plan.length =
+            words.count() > 4
+                ? static_cast<std::size_t>(parseNumber({"LENGTH", 1, 32, false}, words.at(4)))
+                : 32;
+    checkRunLength(plan.length, plan.reg, "DATA-ADDRESS");
     return [plan](Context& ctx) {
         return onChip(ctx, plan.chip, [&] { return runI2cGet(ctx, plan); });
     };
@@ -162,9 +203,9 @@ Action parseI2cSet(Words& words) {
 std::vector<CommandSpec> i2cGetSetCommands() {
     return {
         {"i2cget",
-         "i2cget [-f] [-y] [-a] I2CBUS CHIP-ADDRESS DATA-ADDRESS [MODE]",
+         "i2cget [-f] [-y] [-a] I2CBUS CHIP-ADDRESS DATA-ADDRESS [MODE [LENGTH]]",
          {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr)},
-         {{"I2CBUS"}, {"CHIP-ADDRESS"}, {"DATA-ADDRESS"}, {"MODE"}},
+         {{"I2CBUS"}, {"CHIP-ADDRESS"}, {"DATA-ADDRESS"}, {"MODE"}, {"LENGTH"}},
          "read a register with i2cget's arguments",
          "Reads one register of chip CHIP-ADDRESS and prints it as i2cget does: 0x5a,\n"
          "or 0x1234 for a word register. The arguments are i2cget's, so a line from a\n"
@@ -172,11 +213,16 @@ std::vector<CommandSpec> i2cGetSetCommands() {
          "one). CHIP-ADDRESS is dravo's device address behind the current hardware\n"
          "address (for this command only). Never asks to confirm (-y, -f and -a are\n"
          "accepted and change nothing). A failed read is exit 1.\n"
+         "Mode i (an I2C block read) reads LENGTH byte registers from DATA-ADDRESS on\n"
+         "and prints them on one line as i2cget does: 0x45 0x45 0x50; a failed read\n"
+         "stops it, and the values before it are printed.\n"
          "\n"
          "  I2CBUS        any bus number (the board)\n"
          "  CHIP-ADDRESS  device address, 0x00 to 0xff\n"
          "  DATA-ADDRESS  register, 0 to 0xffff\n"
-         "  MODE          b: byte register (default), w: word register\n"
+         "  MODE          b: byte register (default), w: word register, i: a block of\n"
+         "                byte registers (i2cget's I2C block read)\n"
+         "  LENGTH        mode i's number of registers, 1 to 32 (default 32)\n"
          "\n"
          "example: dravo i2cget -y 1 0x03 0x10\n",
          parseI2cGet,

@@ -97,7 +97,8 @@ Action parseI2cDump(Words& words) {
     words.expect({"I2CBUS", "ADDRESS"}, 4);
     checkBus(words.at(0));
     DumpPlan plan{parseChip(words.at(1), "ADDRESS"), false, words.count() > 2, 0, 0xFF};
-    if (plan.sizeGiven) plan.wide = parseMode(words.at(2), "bw") == 'w';
+    // Mode i (I2C block reads) gives the table of mode b.
+    if (plan.sizeGiven) plan.wide = parseMode(words.at(2), "bwi") == 'w';
     if (words.count() > 3)
         throw UsageError("BANK is not available: the board's registers have no banks");
     if (range) parseRange(*range, plan);
@@ -216,7 +217,8 @@ std::vector<CommandSpec> i2cTableCommands() {
          "  -r FIRST-LAST  the registers dumped, 0 to 0xffff (four-digit row labels\n"
          "                 beyond 0xff)\n"
          "  ADDRESS        device address, 0x00 to 0xff\n"
-         "  MODE           b: byte registers (default), w: word registers\n"
+         "  MODE           b: byte registers (default), w: word registers, i: I2C\n"
+         "                 block reads (the table of mode b)\n"
          "\n"
          "example: dravo i2cdump -y -r 0x00-0x1f 1 0x03\n",
          parseI2cDump,

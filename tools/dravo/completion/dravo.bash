@@ -3,7 +3,7 @@
 # given with --map. Installed as share/bash-completion/completions/dravo;
 # or load it by hand: source dravo.bash
 
-_dravo_commands="open close address hwaddr get set dump expect verify detect wait program i2cdetect i2cget i2cset i2cdump port buffer spi install run help sleep quit exit echo map gui"
+_dravo_commands="open close address hwaddr get set dump expect verify detect wait program i2cdetect i2cget i2cset i2cdump i2ctransfer port buffer spi install run help sleep quit exit echo map gui"
 _dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
 
 # The register names (and NAME.FIELD) of a map file: the first word of each
@@ -89,6 +89,7 @@ _dravo() {
         i2cset) options="-f -y -a -m -r" ;;
         i2cdump) options="-f -y -a -r" ;;
         i2cdetect) options="-y -a -r" ;;
+        i2ctransfer) options="-f -y -v -a" ;;
         gui) options="--map --port --listen --no-browser" ;;
     esac
     if [[ $cur == -* ]]; then

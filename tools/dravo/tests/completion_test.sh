@@ -56,8 +56,9 @@ check "--image|" dravo dump --i
 check "bench notes.txt|kit|regs.map|steps.dravo|" dravo dump --image ""
 check "--force|" dravo get --f
 check "--echo|" dravo run --e
-check "i2cdetect|i2cdump|i2cget|i2cset|" dravo i2c
+check "i2cdetect|i2cdump|i2cget|i2cset|i2ctransfer|" dravo i2c
 check "--help|-a|-f|-m|-r|-y|" dravo i2cset -
+check "--help|-a|-f|-v|-y|" dravo i2ctransfer -
 check "--help|--listen|--map|--no-browser|--port|" dravo gui -
 # Files for run, map and --map; folders for install.
 check "bench notes.txt|kit|regs.map|steps.dravo|" dravo run ""

@@ -176,6 +176,106 @@ INSTANTIATE_TEST_SUITE_P(
               "VR_I2C_READ_BYTE value=0xa004 index=0x0000 read-back=1 -> failed (error 31)",
               "VR_SET_I2C_HW_ADDRESS value=0x00a0 index=0x0000 read-back=1 -> ok [00]"}}));
 
+// Mode i, the I2C block read: a run of byte registers, one read each.
+std::string blockOf48(const char* first, int zeros) {
+    std::string text = first;
+    for (int i = 0; i < zeros; ++i) text += " 0x00";
+    return text + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DravoBlockMode, I2cTools,
+    ::testing::Values(
+        Case{{"i2cget", "-y", "1", "0x48", "0x00", "i", "4"},
+             "0x41 0x00 0xff 0x07\n",
+             {read48(0, "ok [41]"), read48(1, "ok [00]"), read48(2, "ok [ff]"),
+              read48(3, "ok [07]")}},
+        Case{{"i2cget", "-y", "1", "0x48", "2", "i", "1"}, "0xff\n", {read48(2, "ok [ff]")}},
+        // 32 registers unless LENGTH says.
+        Case{{"i2cget", "-y", "1", "0x48", "0x02", "i"}, blockOf48("0xff 0x07", 30), {}, false},
+        Case{{"i2cget", "-y", "1", "0x48", "0x1e", "i", "32"}, blockOf48("0x00", 31), {}, false},
+        // The table of mode b, and its exchanges.
+        Case{{"i2cdump", "-y", "-r", "0-0x13", "1", "0x48", "i"},
+             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+             "00: 41 00 ff 07 00 00 00 00 00 00 00 00 00 00 00 00    A..?............\n"
+             "10: 00 00 00 00                                        ....            \n",
+             {},
+             false},
+        Case{{"i2cdump", "-y", "-r", "2-3", "1", "0x48", "i"},
+             "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n"
+             "00:       ff 07                                          .?            \n",
+             {read48(2, "ok [ff]"), read48(3, "ok [07]")}}));
+
+TEST(I2cToolsBlockMode, ReadsAsManyRegistersAsAskedWithoutTheNoSizeNote) {
+    ScratchDir dir;
+    const std::string image = dir.write("image", kImage);
+    const ToolRun get = runTool(
+        {{"-q", "i2cget", "-y", "1", "0x48", "0x02", "i"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    ASSERT_EQ(get.exchanges.size(), 32u);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_THAT(get.exchanges[i], StartsWith(read48(2 + i, "").substr(0, 58)));
+    const ToolRun dump =
+        runTool({{"-q", "i2cdump", "-y", "1", "0x48", "i"}, {{"BRELDRAVO_SIM_IMAGE", image}}, ""});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(dump.exchanges.size(), 256u);
+    EXPECT_EQ(linesOf(dump.out).size(), 17u);
+    EXPECT_EQ(dump.err, "");  // the mode was given
+}
+
+// A failed read stops the block: the values before it are printed.
+TEST(I2cToolsBlockMode, AFailedReadStopsTheBlockAndKeepsWhatWasRead) {
+    ScratchDir dir;
+    const ToolRun run = runTool({{"-q", "i2cget", "-y", "1", "0x48", "0", "i", "4"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)},
+                                  {"BRELDRAVO_SIM_FAIL_EXCHANGE", "3"}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "0x41 0x00\n");
+    EXPECT_THAT(run.err,
+                StartsWith("dravo i2cget: Dravo_ReadI2C failed reading byte register 0x0002 of "
+                           "I2C target 0xa048 (the 2 registers before it were read)\nhint: check "
+                           "that an I2C target answers at device address 0x48"));
+    EXPECT_EQ(run.exchanges.size(), 3u);
+}
+
+TEST(I2cToolsBlockMode, JsonHasTheValues) {
+    ScratchDir dir;
+    const ToolRun run = runTool({{"--json", "-q", "i2cget", "-y", "1", "0x48", "0", "i", "3"},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 ""});
+    EXPECT_EQ(run.exitCode, 0);
+    const std::vector<std::string> lines = linesOf(run.out);
+    ASSERT_FALSE(lines.empty());
+    const nlohmann::json result = nlohmann::json::parse(lines.back());
+    EXPECT_EQ(result["command"], "i2cget");
+    EXPECT_EQ(result["address_word"], 0xa048);
+    EXPECT_EQ(result["register"], 0);
+    EXPECT_EQ(result["values"], nlohmann::json::array({0x41, 0x00, 0xff}));
+}
+
+TEST(I2cToolsBlockMode, LengthMistakesAreUsageErrorsAndSendNothing) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"i2cget", "-y", "1", "0x48", "0", "b", "1"},
+         "LENGTH is for mode i (an I2C block read), not mode b"},
+        {{"i2cget", "-y", "1", "0x48", "0", "w", "2"},
+         "LENGTH is for mode i (an I2C block read), not mode w"},
+        {{"i2cget", "-y", "1", "0x48", "0", "i", "0"}, "LENGTH out of range: 0 (must be 1 to 32)"},
+        {{"i2cget", "-y", "1", "0x48", "0", "i", "33"}, "LENGTH out of range: 33"},
+        {{"i2cget", "-y", "1", "0x48", "0", "i", "x"}, "LENGTH is not a number: 'x'"},
+        {{"i2cget", "-y", "1", "0x48", "0xfff0", "i"},
+         "32 values from DATA-ADDRESS 0xfff0 run past 0xffff (at most 16)"},
+        {{"i2cget", "-y", "1", "0x48", "0", "ip"}, "PEC (mode ip) is not available"},
+        {{"i2cdump", "-y", "1", "0x48", "ip"}, "PEC (mode ip) is not available"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ToolRun run = runTool({args, {}, ""});
+        EXPECT_EQ(run.exitCode, 2) << message;
+        EXPECT_THAT(run.err, StartsWith("dravo " + args[0] + ": " + message)) << run.err;
+        EXPECT_TRUE(run.sentNothing()) << message;
+    }
+}
+
 // The dumps' exchanges are one byte (or word) read per register, in order.
 TEST(I2cDump, ReadsEachRegisterOnceInOrder) {
     ScratchDir dir;
@@ -293,7 +393,7 @@ TEST(I2cToolsGrammar, MistakesAreUsageErrorsAndSendNothing) {
         {{"i2cget", "-y", "1", "0x48", "0", "c"},
          "invalid MODE 'c': the board has b (byte register), w (word register)"},
         {{"i2cget", "-y", "1", "0x48", "0", "bp"}, "PEC (mode bp) is not available"},
-        {{"i2cget", "-y", "1", "0x48", "0", "b", "1"}, "unexpected argument '1'"},
+        {{"i2cget", "-y", "1", "0x48", "0", "i", "1", "1"}, "unexpected argument '1'"},
         {{"i2cget", "-x", "1", "0x48", "0"}, "unknown option -x"},
         {{"i2cset", "-y", "1"}, "missing CHIP"},
         {{"i2cset", "-y", "1", "0x48", "0x10"}, "missing VALUE"},

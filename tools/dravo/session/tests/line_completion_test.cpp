@@ -37,7 +37,7 @@ TEST_P(LineCompletion, OffersTheCandidatesOfItsPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Dravo, LineCompletion,
     ::testing::Values(Case{"ech", {"echo"}},
-                      Case{"i2c", {"i2cget", "i2cset", "i2cdetect", "i2cdump"}},
+                      Case{"i2c", {"i2cget", "i2cset", "i2cdetect", "i2cdump", "i2ctransfer"}},
                       Case{"-a 0x50 wa", {"wait"}},  // after a line's own -a DEV
                       Case{"--h", {"--hw"}}, Case{"buffer to", {"to-i2c"}},
                       Case{"port ", {"get", "set"}}, Case{"help sl", {"sleep"}},
