@@ -16,6 +16,7 @@
 #define DRAVO_CLOSE _close
 #define DRAVO_FILENO _fileno
 #else
+#include <poll.h>
 #include <unistd.h>
 #define DRAVO_ISATTY isatty
 #define DRAVO_PIPE(ends) pipe(ends)
@@ -30,6 +31,15 @@ namespace dravo {
 
 bool standardInputIsTerminal() { return DRAVO_ISATTY(0) != 0; }
 bool standardErrorIsTerminal() { return DRAVO_ISATTY(2) != 0; }
+
+bool standardInputHungUp() {
+#ifdef _WIN32
+    return false;  // a console window that closes ends the process itself
+#else
+    pollfd input{0, POLLIN, 0};
+    return poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0;
+#endif
+}
 
 // The DLL and the tool share the C runtime, so pointing descriptor 1
 // elsewhere redirects the library's printf too.
