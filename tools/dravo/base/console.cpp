@@ -3,6 +3,7 @@
 // calls differently on Windows; the few names below are the only difference.
 #include "base/console.h"
 
+#include <csignal>
 #include <system_error>
 
 #ifdef _WIN32
@@ -38,6 +39,12 @@ bool standardInputHungUp() {
 #else
     pollfd input{0, POLLIN, 0};
     return poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0;
+#endif
+}
+
+void failWritesPastFileSizeLimit() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

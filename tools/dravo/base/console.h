@@ -16,6 +16,11 @@ bool standardErrorIsTerminal();
 // the end of its input is then the end of the terminal, not Ctrl-D.
 bool standardInputHungUp();
 
+// From now on a write past the file size limit (ulimit -f) fails with
+// EFBIG, and is reported as any failed write is, instead of ending the
+// process by SIGXFSZ without a word.
+void failWritesPastFileSizeLimit();
+
 // Catches what the process writes to stdout (the library's printf lines
 // included) from construction to finish(): into a temporary file, or, when
 // none can be made or written, through a pipe that a thread reads. If
