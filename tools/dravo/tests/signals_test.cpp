@@ -1,7 +1,9 @@
 // Signals and limits from outside: a session waiting on an idle pipe stops
-// at SIGTERM at once, and a file size limit (ulimit -f) that stops a dump's
-// image is a failed write with its message, not a death by SIGXFSZ.
+// at SIGTERM at once; a file size limit (ulimit -f) that stops a dump's
+// image is a failed write with its message, not a death by SIGXFSZ; and a
+// dump killed outright (SIGKILL) has every row it wrote in its image.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +30,7 @@ struct Start {
     std::string outPath = "/dev/null";     // its stdout
     std::string errPath;                   // its stderr
     rlim_t fileSizeLimit = RLIM_INFINITY;  // ulimit -f, in bytes
+    int out = -1;  // its stdout as a descriptor of the test, instead of outPath
 };
 
 // The child's pid. SIGXFSZ is left at its default in the child, as a shell
@@ -43,7 +46,9 @@ pid_t startTool(const Start& start) {
     envp.push_back(nullptr);
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    const int out = open(start.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = start.out >= 0
+                        ? start.out
+                        : open(start.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(start.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(start.in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
         _exit(126);
@@ -143,6 +148,53 @@ TEST(Signals, AFileSizeLimitStopsADumpImageWithAMessage) {
                 HasSubstr("dravo dump: cannot write the image " + image + ": File too large ("));
     EXPECT_THAT(err, Not(HasSubstr("4096 registers")));
     EXPECT_LE(readFile(image).size(), 1024u);
+}
+
+// All a descriptor gives until its end.
+std::string drain(int fd) {
+    std::string text;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0) text.append(chunk, static_cast<size_t>(n));
+    return text;
+}
+
+// Each row of the image is flushed as it is written: a dump whose stdout
+// pipe is full (nobody reads it) sleeps in its write of a row to stdout, and
+// killed there with SIGKILL, its image holds every row before that one.
+TEST(Signals, ADumpKilledOutrightLeavesEveryRowItWroteInTheImage) {
+    ScratchDir dir;
+    const std::string image = dir.path() + "/board.txt";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int in = open("/dev/null", O_RDONLY);
+    ASSERT_GE(in, 0);
+    Start start{{"-q", "dump", "-w", "--image", image, "0", "0xffff"}, in};
+    start.out = ends[1];
+    start.errPath = dir.path() + "/stderr";
+    const pid_t pid = startTool(start);
+    close(in);
+    const bool blocked = eventually([&] {
+        pollfd room{ends[1], POLLOUT, 0};
+        const std::string stat = firstLineOf("/proc/" + std::to_string(pid) + "/stat");
+        const size_t nameEnd = stat.rfind(')');
+        return poll(&room, 1, 0) == 0 && nameEnd != std::string::npos &&
+               stat.compare(nameEnd, 3, ") S") == 0;
+    });
+    kill(pid, SIGKILL);
+    EXPECT_EQ(exitCodeOf(pid), 128 + SIGKILL);
+    close(ends[1]);
+    const std::string out = drain(ends[0]);
+    close(ends[0]);
+    ASSERT_TRUE(blocked) << "the dump did not fill its stdout pipe: " << readFile(start.errPath);
+    // The image: the heading, the columns and whole rows, as stdout got
+    // them; stdout holds at most part of one row more.
+    const std::string written = readFile(image);
+    ASSERT_GT(linesOf(written).size(), 2u);
+    EXPECT_EQ(written.back(), '\n');
+    EXPECT_EQ(out.compare(0, written.size(), written), 0);
+    EXPECT_EQ(out.find('\n', written.size()), std::string::npos)
+        << (out.size() - written.size()) << " bytes of stdout are not in the image";
 }
 
 }  // namespace
