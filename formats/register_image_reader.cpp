@@ -42,11 +42,12 @@ Cell readCell(const std::string& line, size_t pos, size_t width, std::uint32_t* 
 }
 
 // The hex digits a row starts with before its colon: 4 in `dravo dump`'s
-// rows ("0010:"), 2 in i2cdump's ("10:"); 0 for a line that is no row.
+// rows ("0010:"), 2 in i2cdump's ("10:"), more in a row past the last
+// register ("10000:"); 0 for a line that is no row.
 size_t rowLabelDigits(const std::string& line) {
     size_t digits = 0;
     while (digits < line.size() && isHexDigit(line[digits])) ++digits;
-    if ((digits != 2 && digits != 4) || digits >= line.size() || line[digits] != ':') return 0;
+    if (digits < 2 || digits == 3 || digits >= line.size() || line[digits] != ':') return 0;
     return digits;
 }
 
@@ -75,6 +76,10 @@ private:
         if (error.empty()) error = ", line " + std::to_string(lineNumber_) + ": " + what;
     }
 
+    void complainPastLast() {
+        complain(kind_ == RowKind::kSpi ? "an SPI register past 0xfff" : "a register past 0xffff");
+    }
+
     void header(const std::string& line) {
         const char* rest = line.c_str() + std::strlen("I2C target ");
         char* end = nullptr;
@@ -88,6 +93,7 @@ private:
     }
 
     void row(const std::string& line, size_t labelDigits) {
+        if (labelDigits > 4) return complainPastLast();
         unsigned base = 0;
         for (size_t i = 0; i < labelDigits; ++i) base = base * 16 + hexValue(line[i]);
         const RowLayout layout = rowLayout(kind_);
@@ -102,8 +108,7 @@ private:
             const unsigned reg = base + c;
             if (reg > layout.lastRegister) {
                 if (cell == Cell::kNotRead) continue;
-                return complain(kind_ == RowKind::kSpi ? "an SPI register past 0xfff"
-                                                       : "a register past 0xffff");
+                return complainPastLast();
             }
             if (!take(reg, cell == Cell::kValue, value))
                 return complain("more than 256 I2C targets");

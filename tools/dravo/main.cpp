@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
+#include "base/console.h"
 #include "base/interrupt.h"
 #include "library_version.h"
 #include "cli/options.h"
@@ -28,6 +29,7 @@ std::string versionText() {
 }  // namespace
 
 int run(const std::vector<std::string>& args) {
+    failWritesPastFileSizeLimit();
     GlobalOptions options;
     try {
         options = parseGlobalOptions(args);

@@ -57,6 +57,15 @@ struct OptionSpec {
     bool hasName(const std::string& name) const {
         return (shortName && name == shortName) || (longName && name == longName);
     }
+    // The names Tab offers, the short one first: at the prompt and in the
+    // bash completion ('dravo grammar').
+    std::vector<std::string> offeredNames() const {
+        const bool both = offered == Offered::kBothNames;
+        std::vector<std::string> names;
+        if (shortName && (both || offered == Offered::kShortName)) names.push_back(shortName);
+        if (longName && (both || offered == Offered::kLongName)) names.push_back(longName);
+        return names;
+    }
     // A copy that Tab offers by these names only.
     constexpr OptionSpec offering(Offered names) const {
         OptionSpec copy = *this;

@@ -3,6 +3,7 @@
 // calls differently on Windows; the few names below are the only difference.
 #include "base/console.h"
 
+#include <csignal>
 #include <system_error>
 
 #ifdef _WIN32
@@ -16,6 +17,7 @@
 #define DRAVO_CLOSE _close
 #define DRAVO_FILENO _fileno
 #else
+#include <poll.h>
 #include <unistd.h>
 #define DRAVO_ISATTY isatty
 #define DRAVO_PIPE(ends) pipe(ends)
@@ -30,6 +32,21 @@ namespace dravo {
 
 bool standardInputIsTerminal() { return DRAVO_ISATTY(0) != 0; }
 bool standardErrorIsTerminal() { return DRAVO_ISATTY(2) != 0; }
+
+bool standardInputHungUp() {
+#ifdef _WIN32
+    return false;  // a console window that closes ends the process itself
+#else
+    pollfd input{0, POLLIN, 0};
+    return poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0;
+#endif
+}
+
+void failWritesPastFileSizeLimit() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 // The DLL and the tool share the C runtime, so pointing descriptor 1
 // elsewhere redirects the library's printf too.

@@ -12,6 +12,14 @@ namespace dravo {
 bool standardInputIsTerminal();
 // True when standard error is a terminal (a progress bar can be redrawn there).
 bool standardErrorIsTerminal();
+// True when standard input is a terminal that hung up (its window closed):
+// the end of its input is then the end of the terminal, not Ctrl-D.
+bool standardInputHungUp();
+
+// From now on a write past the file size limit (ulimit -f) fails with
+// EFBIG, and is reported as any failed write is, instead of ending the
+// process by SIGXFSZ without a word.
+void failWritesPastFileSizeLimit();
 
 // Catches what the process writes to stdout (the library's printf lines
 // included) from construction to finish(): into a temporary file, or, when

@@ -42,6 +42,11 @@ void catchInterrupts() {
 
 bool interruptRequested() { return caught != 0; }
 bool endRequested() { return caught != 0 && caught != SIGINT; }
+void noteHangUp() {
+#ifdef SIGHUP
+    caught = SIGHUP;
+#endif
+}
 void clearInterrupt() {
     if (!endRequested()) caught = 0;
 }

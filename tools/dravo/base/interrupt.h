@@ -15,6 +15,9 @@ bool interruptRequested();
 // True when it was not Ctrl-C: the process is asked to end, not just the
 // command (a terminal session goes back to its prompt after Ctrl-C only).
 bool endRequested();
+// The terminal hung up, and its SIGHUP may not come (it goes to the
+// terminal's session leader, which may outlive it): as if it came.
+void noteHangUp();
 // Forgets Ctrl-C, not a signal to end the process.
 void clearInterrupt();
 // Forgets every signal: for a host that runs the tool again in one process.

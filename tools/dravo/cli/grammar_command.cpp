@@ -46,12 +46,9 @@ const char* valueHolds(const OptionSpec& option) {
 }
 
 std::string offeredNames(const OptionSpec& option) {
-    const bool both = option.offered == Offered::kBothNames;
     std::string names;
-    if (option.shortName && (both || option.offered == Offered::kShortName))
-        names = option.shortName;
-    if (option.longName && (both || option.offered == Offered::kLongName))
-        names += (names.empty() ? "" : ",") + std::string(option.longName);
+    for (const std::string& name : option.offeredNames())
+        names += (names.empty() ? "" : ",") + name;
     return names.empty() ? "-" : names;
 }
 

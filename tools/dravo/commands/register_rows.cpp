@@ -21,6 +21,7 @@ RowsRead readRows(Context& ctx, unsigned first, unsigned last, bool wide,
             while (unreadAt < unread.size() && unread[unreadAt] < reg) ++unreadAt;
             if (unreadAt < unread.size() && unread[unreadAt] == reg) {
                 cells.push_back({TableCell::kNotRead, 0});
+                ++rows.notRead;
                 continue;
             }
             const auto value = readRegister(ctx.board(), static_cast<std::uint16_t>(reg), wide);
@@ -67,9 +68,9 @@ ExitCode finishRows(Context& ctx, Report report, const RowsRead& rows, unsigned 
     if (!rows.failed.empty()) {
         report.set("failed", rows.failed);
         message = std::string(readCall(wide)) + " failed reading " +
-                  std::to_string(rows.failed.size()) + " of " + std::to_string(rows.done) + " " +
-                  registerKind(wide) + "s" + ofTarget(ctx) + ": " + registerRanges(rows.failed) +
-                  failedNote;
+                  std::to_string(rows.failed.size()) + " of " +
+                  std::to_string(rows.done - rows.notRead) + " " + registerKind(wide) + "s" +
+                  ofTarget(ctx) + ": " + registerRanges(rows.failed) + failedNote;
     }
     if (rows.interrupted)
         return ctx.failWith(

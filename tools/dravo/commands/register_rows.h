@@ -23,6 +23,7 @@ using formats::tableRow;
 
 struct RowsRead {
     std::size_t done = 0;               // registers read (or left unread) so far
+    std::size_t notRead = 0;            // of them, those left unread
     std::vector<std::uint16_t> failed;  // the registers whose read failed
     bool interrupted = false;           // a signal stopped the loop
     bool writeFailed = false;           // the row writer gave up

@@ -14,13 +14,8 @@ bool startsWith(const std::string& word, const std::string& start) {
     return word.compare(0, start.size(), start) == 0;
 }
 
-// The names of an option that Tab offers.
 void addOffered(const OptionSpec& option, std::vector<std::string>& names) {
-    const bool both = option.offered == Offered::kBothNames;
-    if (option.shortName && (both || option.offered == Offered::kShortName))
-        names.push_back(option.shortName);
-    if (option.longName && (both || option.offered == Offered::kLongName))
-        names.push_back(option.longName);
+    for (const std::string& name : option.offeredNames()) names.push_back(name);
 }
 
 // The options a session line may start with (-a DEV, --hw HW).

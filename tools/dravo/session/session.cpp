@@ -208,6 +208,9 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
             }
             status = read == LineReader::kLine ? LineStatus::kLine : LineStatus::kEnd;
         }
+        // A closed terminal window ends the session as its SIGHUP does,
+        // whichever of the two comes first.
+        if (terminal && status == LineStatus::kEnd && standardInputHungUp()) noteHangUp();
         // SIGTERM or SIGHUP (or Ctrl-C on a pipe) while waiting for a line.
         if (endRequested() || (!terminal && interruptRequested())) {
             reportStop(ctx, where, number + 1, interruptedExit());

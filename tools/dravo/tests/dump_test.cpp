@@ -159,4 +159,93 @@ TEST(DumpImage, AFileThatCannotBeMadeStopsBeforeAnythingIsRead) {
     EXPECT_TRUE(run.exchanges.empty());
 }
 
+// Without LAST a dump ends at the end of FIRST's block of 256 registers.
+TEST(DumpRange, LastDefaultsToTheEndOfFirstsBlock) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string heading;  // its end: the kind and the range
+        size_t registers;     // each read once (a word with its setup before it)
+        std::string lastRow;  // the label of the last row
+    };
+    const std::vector<Case> cases = {
+        {{"dump"}, "byte registers 0x0000 to 0x00ff", 256, "00f0:"},
+        {{"dump", "0x10"}, "byte registers 0x0010 to 0x00ff", 240, "00f0:"},
+        {{"dump", "-w", "0x10"}, "word registers 0x0010 to 0x00ff", 240, "00f8:"},
+        {{"dump", "0x1234"}, "byte registers 0x1234 to 0x12ff", 204, "12f0:"},
+        {{"dump", "-w", "0xff01"}, "word registers 0xff01 to 0xffff", 255, "fff8:"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "-q");
+        const ToolRun run = runTool({args, {}, ""});
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.exitCode, 0) << shown << run.err;
+        const std::vector<std::string> lines = linesOf(run.out);
+        ASSERT_FALSE(lines.empty()) << shown;
+        EXPECT_THAT(lines.front(), ::testing::EndsWith(c.heading)) << shown;
+        EXPECT_THAT(lines.back(), StartsWith(c.lastRow)) << shown;
+        const bool words = c.args.size() > 1 && c.args[1] == "-w";
+        EXPECT_EQ(run.exchanges.size(), (words ? 2 : 1) * c.registers) << shown;
+    }
+}
+
+// The ASCII column shows 0x20 to 0x7e as they are and every other byte,
+// 0x7f (DEL) and 0x1f too, as '.'.
+TEST(DumpTable, TheAsciiColumnShowsPrintableBytesOnly) {
+    const ToolRun run =
+        runTool({{"-q", "run"}, {}, "set 0x10 0x1f 0x20 0x7e 0x7f 0x80\ndump 0x10 0x14\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(linesOf(run.out).back(), "0010: 1f 20 7e 7f 80" + std::string(37, ' ') + ". ~..");
+}
+
+// The counts of the messages are the range's and the registers read, not
+// a block's: 0x10 to 0xffff is 65520 registers.
+TEST(DumpCounts, AreTheRangesAndTheRegistersRead) {
+    ToolInput input{{"-q", "dump", "-w", "0x10", "0xffff"}, {}, ""};
+    input.signal = SIGTERM;
+    input.signalAfterExchanges = kDumpUnderWay;
+    const ToolRun run = runTool(input);
+    EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(
+        run.err, found,
+        std::regex("^dravo dump: interrupted after ([0-9]+) of 65520 registers\n$")))
+        << run.err;
+    EXPECT_EQ(cellsIn(run.out), std::stoul(found[1]));
+
+    // A write-only register is not among those read: one failed of 7.
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", "CTL 0x0a byte wo\n");
+    const ToolRun failed = runTool(
+        {{"-q", "--map", map, "dump", "0x08", "0x0f"}, {{"BRELDRAVO_SIM_FAIL_EXCHANGE", "3"}}, ""});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_THAT(failed.err, StartsWith("dravo dump: Dravo_ReadI2C failed reading 1 of 7 byte "
+                                       "registers of I2C target 0xa003: 0x000b\n"));
+    EXPECT_EQ(linesOf(failed.out).back(),
+              "0000:                         00 00 -- XX 00 00 00 00"
+              "            ..-X....");
+}
+
+// A word register the map makes write-only shows as ---- and is not read;
+// -f reads it.
+TEST(DumpWriteOnly, AWordRegisterIsSkippedWithoutAnExchange) {
+    ScratchDir dir;
+    const std::string map = dir.write("regs.map", "CFG 0x02 word wo\nCTL 0x01 byte wo\n");
+    const ToolRun run = runTool({{"-q", "--map", map, "dump", "-w", "0", "3"}, {}, ""});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // CTL is a byte register: the word at 0x01 is read.
+    EXPECT_EQ(linesOf(run.out).back(), "0000: 0000 0000 ---- 0000");
+    std::vector<std::string> reads;
+    for (const std::string& exchange : run.exchanges)
+        if (exchange.rfind("VR_I2C_READ_WORD ", 0) == 0)
+            reads.push_back(exchange.substr(0, exchange.find(" read-back")));
+    EXPECT_THAT(reads, ::testing::ElementsAre("VR_I2C_READ_WORD value=0xa003 index=0x0000",
+                                              "VR_I2C_READ_WORD value=0xa003 index=0x0001",
+                                              "VR_I2C_READ_WORD value=0xa003 index=0x0003"));
+
+    const ToolRun forced = runTool({{"-q", "--map", map, "dump", "-w", "-f", "0", "3"}, {}, ""});
+    EXPECT_EQ(linesOf(forced.out).back(), "0000: 0000 0000 0000 0000");
+    EXPECT_EQ(forced.exchanges.size(), 8u);
+}
+
 }  // namespace

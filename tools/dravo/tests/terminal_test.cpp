@@ -2,10 +2,12 @@
 // typed or stops the running command and the session goes on; Tab completes
 // command names, options, register names of the loaded map and file names;
 // the history is kept in a file between sessions; a long command shows its
-// progress bar and erases it.
+// progress bar and erases it; closing the terminal at the prompt ends the
+// session as a hang-up.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -24,10 +26,20 @@ using ::testing::Not;
 
 namespace {
 
+// How dravo sits on its terminal.
+struct Seat {
+    std::string errPath = "";  // where stderr goes instead of the terminal
+    // dravo runs under a session leader that ignores SIGHUP and outlives
+    // the terminal (as under a shell): the closed terminal's SIGHUP goes to
+    // the leader, and dravo's read of it just ends. The leader exits with
+    // dravo's exit code.
+    bool underLeader = false;
+};
+
 // dravo -q run on a pseudo-terminal, typed at like a user would.
 class Terminal {
 public:
-    Terminal(const std::string& history, const std::string& trace) {
+    Terminal(const std::string& history, const std::string& trace, const Seat& seat = {}) {
         std::vector<std::string> env =
             toolEnvironment({{"DRAVO_HISTORY", history}, {"BRELDRAVO_SIM_TRACE", trace}});
         std::vector<char*> envp;
@@ -36,22 +48,40 @@ public:
         char* const argv[] = {const_cast<char*>("dravo"), const_cast<char*>("-q"),
                               const_cast<char*>("run"), nullptr};
         pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
-        if (pid_ == 0) {
-            execve(DRAVO_PATH, argv, envp.data());
-            _exit(127);
+        if (pid_ != 0) return;
+        if (seat.underLeader) {
+            signal(SIGHUP, SIG_IGN);
+            const pid_t tool = fork();
+            if (tool > 0) {
+                int status = 0;
+                waitpid(tool, &status, 0);
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            signal(SIGHUP, SIG_DFL);
         }
+        if (!seat.errPath.empty()) {
+            const int err = open(seat.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (err < 0 || dup2(err, 2) < 0) _exit(126);
+        }
+        execve(DRAVO_PATH, argv, envp.data());
+        _exit(127);
     }
     ~Terminal() {
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        if (fd_ >= 0) close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     bool started() const { return pid_ > 0; }
 
     void type(const std::string& keys) { (void)!write(fd_, keys.data(), keys.size()); }
     void interrupt() { kill(pid_, SIGINT); }
+    // The terminal's window closes: its master end goes away.
+    void close() {
+        ::close(fd_);
+        fd_ = -1;
+    }
 
     // Everything shown until text appears (or kPatience passes).
     std::string waitFor(const std::string& text) {
@@ -70,6 +100,19 @@ public:
             from_, at == std::string::npos ? std::string::npos : at + text.size() - from_);
         if (at != std::string::npos) from_ = at + text.size();
         return part;
+    }
+
+    // The exit code, or -1 when the process has not ended within kPatience
+    // (it is killed then).
+    int exitCodeInTime() {
+        if (!eventually([&] {
+                siginfo_t info{};
+                return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                           0 &&
+                       info.si_pid == pid_;
+            }))
+            return -1;
+        return exitCode();
     }
 
     int exitCode() {
@@ -136,6 +179,26 @@ TEST(Terminal, CtrlCStopsALongCommandAndReturnsToThePrompt) {
          at = trace.find("\nopen ", at + 1))
         ++opens;
     EXPECT_EQ(opens, 1u);
+}
+
+// Closing the terminal's window at an idle prompt ends the session as a
+// hang-up (128 + SIGHUP), whether its SIGHUP or the end of its input comes
+// first, and without a word about results it could not write.
+TEST(Terminal, ClosingTheTerminalAtThePromptIsAHangUp) {
+    for (const bool underLeader : {false, true}) {
+        SCOPED_TRACE(underLeader ? "under a session leader" : "as the session leader");
+        ScratchDir dir;
+        const std::string err = dir.path() + "/stderr";
+        Terminal t(dir.path() + "/history", dir.path() + "/trace", Seat{err, underLeader});
+        ASSERT_TRUE(t.started());
+        t.waitFor("dravo> ");
+        t.type("echo ready\n");
+        t.waitFor("dravo> ");
+        t.close();
+        EXPECT_EQ(t.exitCodeInTime(), 129);
+        EXPECT_THAT(readFile(err), Not(HasSubstr("cannot write")));
+        EXPECT_THAT(readFile(err), HasSubstr("dravo run: interrupted at the terminal line 2"));
+    }
 }
 
 TEST(Terminal, TabCompletesOptionsRegisterNamesAndFileNames) {

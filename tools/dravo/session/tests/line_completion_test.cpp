@@ -1,10 +1,17 @@
 // Tab at the prompt: the candidates for the word being typed, from the
-// command table, the loaded map, or file names.
+// command table, the loaded map, or file names; each command's options as
+// the bash completion offers them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "base/console.h"
 #include "session/line_completion.h"
 #include "session/session.h"
+#include "tool.h"
 
 using ::testing::ElementsAreArray;
 
@@ -62,6 +69,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"verify --image ", {}, true}, Case{"run demo.dravo ", {}, false},
                       Case{"dump -w --image ", {}, true}, Case{"gui --map ", {}, true},
                       Case{"gui --port ", {}, false}));
+
+// What 'dravo grammar' says, the list the bash completion is held to: for
+// each command, the option names Tab offers (every form's) and --help.
+std::map<std::string, std::set<std::string>> optionsInTheGrammar() {
+    dravo::StdoutCapture capture;
+    const int code = dravo::run({"grammar"});
+    const std::string text = capture.finish();
+    EXPECT_EQ(code, 0);
+    std::map<std::string, std::set<std::string>> options;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cut(line);
+        for (std::string field; std::getline(cut, field, '\t');) fields.push_back(field);
+        if (fields.size() < 2) continue;
+        if (fields[0] == "form") options[fields[1]].insert("--help");
+        if (fields[0] != "option" || fields.size() < 8 || fields[7] == "-") continue;
+        std::istringstream names(fields[7]);
+        for (std::string name; std::getline(names, name, ',');) options[fields[1]].insert(name);
+    }
+    return options;
+}
+
+// After each command's name, '-' offers what the bash completion offers.
+TEST(LineCompletion, OffersEachCommandsOptionsAsTheBashCompletionDoes) {
+    const auto grammar = optionsInTheGrammar();
+    ASSERT_FALSE(grammar.empty());
+    for (const auto& command : grammar) {
+        std::vector<std::string> before;
+        std::istringstream words(command.first);
+        for (std::string word; words >> word;) before.push_back(word);
+        const dravo::Completion completion = dravo::completeWord(before, "-", nullptr);
+        const std::set<std::string> offered(completion.words.begin(), completion.words.end());
+        EXPECT_EQ(offered, command.second) << "after '" << command.first << "'";
+    }
+}
 
 TEST(LineCompletion, NoMapNoNames) {
     const dravo::Completion completion = dravo::completeWord({"get"}, "C", nullptr);
