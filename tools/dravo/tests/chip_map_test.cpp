@@ -182,7 +182,7 @@ TEST(ChipMap, TheMapCommandTellsTheChip) {
                             ": 3 registers, 1 field, for chip SENSOR (I2C target 0xa003)\n");
     EXPECT_TRUE(chip.sentNothing());
     const ToolRun bound = runTool({{"--json", "map", plain, "0x50", "0xa2"}, {}, ""});
-    EXPECT_EQ(bound.exitCode, 0) << bound.err;
+    ASSERT_EQ(bound.exitCode, 0) << bound.err;
     const nlohmann::json result = nlohmann::json::parse(bound.out);
     EXPECT_EQ(result["chip"], "plain");
     EXPECT_EQ(result["address_word"], 0xa250);
@@ -242,10 +242,12 @@ TEST(ChipMap, AMapWithoutAChipHoldsOnTheAddressedTargetAsBefore) {
 
 // Each command that reads or writes registers keeps the map's marks: a
 // read-only register (0x00) is not written, a write-only one (0x08) not
-// read, unless -f.
+// read, unless -f; with the sensor's map, and with the same map unbound.
 TEST(ChipMap, EveryCommandKeepsTheAccessMarksUnlessForced) {
     ScratchDir dir;
     const std::string sensor = dir.write("sensor.map", kSensorMap);
+    const std::string unbound = dir.write(
+        "unbound.map", std::string(kSensorMap).substr(std::string(kSensorMap).find('\n') + 1));
     const std::string image = dir.write(
         "image.txt",
         "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0008 "
@@ -279,27 +281,30 @@ TEST(ChipMap, EveryCommandKeepsTheAccessMarksUnlessForced) {
         {{"buffer", "to-i2c"}, {"0", "1"}, true, "0x0001"},
         {{"buffer", "from-i2c"}, {"8", "1"}, false, "0x0801"},
     };
-    for (const Case& c : cases) {
-        for (const bool force : {false, true}) {
-            std::vector<std::string> args = {"-q", "--map", sensor};
-            args.insert(args.end(), c.before.begin(), c.before.end());
-            if (force) args.push_back("-f");
-            args.insert(args.end(), c.after.begin(), c.after.end());
-            const ToolRun run = runTool({args, kExampleImage, ""});
-            const std::string what = c.before[0] + (c.before.size() > 1 ? " " + c.before[1] : "") +
-                                     (force ? " -f" : "") + " " + c.index;
-            if (force) {
-                EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
-                EXPECT_THAT(touching(run, c.index), Not(IsEmpty())) << what;
-            } else if (c.refused) {
-                EXPECT_EQ(run.exitCode, 2) << what << ": " << run.err;
-                EXPECT_THAT(run.err, HasSubstr(c.writes ? "is read-only in the map"
-                                                        : "is write-only in the map"))
-                    << what;
-                EXPECT_TRUE(run.sentNothing()) << what;
-            } else {
-                EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
-                EXPECT_THAT(touching(run, c.index), IsEmpty()) << what;
+    for (const std::string& map : {unbound, sensor}) {
+        for (const Case& c : cases) {
+            for (const bool force : {false, true}) {
+                std::vector<std::string> args = {"-q", "--map", map};
+                args.insert(args.end(), c.before.begin(), c.before.end());
+                if (force) args.push_back("-f");
+                args.insert(args.end(), c.after.begin(), c.after.end());
+                const ToolRun run = runTool({args, kExampleImage, ""});
+                const std::string what = map + ": " + c.before[0] +
+                                         (c.before.size() > 1 ? " " + c.before[1] : "") +
+                                         (force ? " -f" : "") + " " + c.index;
+                if (force) {
+                    EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
+                    EXPECT_THAT(touching(run, c.index), Not(IsEmpty())) << what;
+                } else if (c.refused) {
+                    EXPECT_EQ(run.exitCode, 2) << what << ": " << run.err;
+                    EXPECT_THAT(run.err, HasSubstr(c.writes ? "is read-only in the map"
+                                                            : "is write-only in the map"))
+                        << what;
+                    EXPECT_TRUE(run.sentNothing()) << what;
+                } else {
+                    EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err;
+                    EXPECT_THAT(touching(run, c.index), IsEmpty()) << what;
+                }
             }
         }
     }
