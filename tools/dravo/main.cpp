@@ -7,6 +7,7 @@
 
 #include "cli/command_table.h"
 #include "base/console.h"
+#include "cli/map_commands.h"
 #include "base/interrupt.h"
 #include "library_version.h"
 #include "cli/options.h"
@@ -56,10 +57,14 @@ int run(const std::vector<std::string>& args) {
     }
 
     ParsedCommand command;
-    MapSlot map;
+    ChipMaps maps;
     try {
-        if (options.map) map = std::make_shared<const RegisterMap>(RegisterMap::load(*options.map));
-        command = parseCommand(options.command, Where::kCommandLine, &map);
+        loadMapOptions(options.maps, maps);
+        // The command line's -a and --hw are the command's own.
+        LineScope scope{&maps, options.hw,
+                        options.device.value_or(BRELDRAVO_DEFAULT_DEVICE_ADDRESS),
+                        options.device || options.hw};
+        command = parseCommand(options.command, Where::kCommandLine, &scope);
     } catch (const CommandError& error) {
         out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage, error.word});
         return kUsageError;
@@ -69,7 +74,7 @@ int run(const std::vector<std::string>& args) {
     }
     catchInterrupts();
     Context ctx(out, options.quiet || options.json);
-    ctx.registerMap = map;
+    ctx.registerMaps = std::move(maps);
     if (options.device || options.hw) ctx.chooseAddress(options.device, options.hw);
     return runCommand(ctx, command);
 }

@@ -165,15 +165,16 @@ std::optional<std::string> ArgumentScan::valueAt(size_t index) const {
 }
 
 Words::Words(std::string command, std::vector<std::string> words,
-             const std::vector<OptionSpec>& options, bool inSession,
-             std::shared_ptr<const RegisterMap>* maps)
+             const std::vector<OptionSpec>& options, bool inSession, LineScope* scope,
+             std::shared_ptr<const RegisterMap> map)
     : command_(std::move(command)),
       words_(std::move(words)),
       options_(options),
       scan_(options_, words_),
       taken_(options_.size(), false),
       inSession_(inSession),
-      maps_(maps) {}
+      scope_(scope),
+      map_(std::move(map)) {}
 
 size_t Words::take(const char* shortName, const char* longName, bool value) {
     // The names given (one may be repeated: "--timeout", "--timeout") are

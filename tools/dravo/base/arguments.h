@@ -14,6 +14,7 @@
 namespace dravo {
 
 class RegisterMap;
+struct LineScope;
 
 // A mistake in how a command was written: exit code 2, nothing sent.
 class UsageError : public std::runtime_error {
@@ -157,10 +158,12 @@ class Words {
 public:
     // options: the command's; they must outlive the Words.
     // inSession: messages show session lines rather than command lines.
-    // maps: where a 'map FILE' command puts the map it loads (may be null).
+    // scope: the maps and the target of the line (map/chip_maps.h), which
+    // 'map' and 'address' lines change (may be null); map: the map of the
+    // target the command addresses.
     Words(std::string command, std::vector<std::string> words,
           const std::vector<OptionSpec>& options, bool inSession = false,
-          std::shared_ptr<const RegisterMap>* maps = nullptr);
+          LineScope* scope = nullptr, std::shared_ptr<const RegisterMap> map = nullptr);
 
     // Whether the flag (short "-w" or long "--word") was given.
     bool takeFlag(const char* shortName, const char* longName);
@@ -179,9 +182,10 @@ public:
     // maxTotal in all.
     void expect(std::initializer_list<const char*> required, size_t maxTotal) const;
 
-    std::shared_ptr<const RegisterMap>* maps() const { return maps_; }
-    // The register map loaded now (empty if none).
-    std::shared_ptr<const RegisterMap> map() const { return maps_ ? *maps_ : nullptr; }
+    LineScope* scope() const { return scope_; }
+    // The register map of the target the command addresses: its own, else
+    // the unbound map (empty if none).
+    const std::shared_ptr<const RegisterMap>& map() const { return map_; }
     // The command is a session's line.
     bool inSession() const { return inSession_; }
 
@@ -195,7 +199,8 @@ private:
     ArgumentScan scan_;
     std::vector<bool> taken_;
     bool inSession_;
-    std::shared_ptr<const RegisterMap>* maps_;
+    LineScope* scope_;
+    std::shared_ptr<const RegisterMap> map_;
 };
 
 // True for a word that is a negative number, not an option: "-1", "-0x10".

@@ -9,7 +9,7 @@
 
 #include "BrelDravo.hpp"
 #include "base/output.h"
-#include "map/register_map.h"
+#include "map/chip_maps.h"
 
 namespace dravo {
 
@@ -18,8 +18,8 @@ public:
     Context(Output& out, bool quiet) : out(out), quiet_(quiet) {}
 
     Output& out;
-    // The register map names are looked up in (--map, 'map FILE').
-    MapSlot registerMap;
+    // The register maps names are looked up in (--map, 'map FILE [DEV [HW]]').
+    ChipMaps registerMaps;
 
     // The name of the command running now ("port get"), for its messages.
     const std::string& command() const { return command_; }
@@ -56,6 +56,8 @@ public:
     };
     Addresses addresses() const { return {chosenHw_, deviceAddress_}; }
     void restoreAddresses(const Addresses& addresses);
+    // The maps and the target as they stand, for checking the next line.
+    LineScope scope() { return {&registerMaps, chosenHw_, deviceAddress_, false}; }
     // Reports a failure of the current command; returns its exit code.
     ExitCode fail(ExitCode code, std::string message, std::string hint = "");
     // The same for a command that got part of its result: the report is

@@ -84,9 +84,12 @@ std::vector<std::string> takeLineOptions(const std::vector<std::string>& words,
     } catch (const UsageError& error) {
         throw CommandError("", error.what(), "");
     }
-    if (options.map)
+    if (!options.maps.empty())
         throw CommandError(
-            "", "option --map applies to the whole session; on a session line type 'map FILE'", "");
+            "",
+            "option --map applies to the whole session; on a session line type 'map FILE [DEV "
+            "[HW]]'",
+            "");
     const char* whole = options.json ? "--json" : options.quiet ? "-q" : nullptr;
     if (whole)
         throw CommandError("",
@@ -158,7 +161,7 @@ bool isListed(const std::string& name) {
                        [](const CommandSpec* form) { return form->summary != nullptr; });
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, LineScope* scope) {
     ParsedCommand parsed;
     const std::vector<std::string> words =
         where == Where::kSession ? takeLineOptions(line, parsed) : line;
@@ -185,16 +188,47 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
                            "", name);
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
     const bool inSession = where == Where::kSession;
+    LineScope none;
+    LineScope& lineScope = scope ? *scope : none;
+    // The line's target while it is checked; put back after it unless the
+    // line chose a target for good ('address' without its own -a or --hw).
+    const LineScope before = lineScope;
+    if (parsed.device) lineScope.device = *parsed.device;
+    if (parsed.hw) lineScope.hw = parsed.hw;
+    if (parsed.device || parsed.hw) lineScope.ownTarget = true;
+    const ChipAddress addressed = lineScope.target();
+    const auto restore = [&](bool keepTarget) {
+        if (!keepTarget) {
+            lineScope.hw = before.hw;
+            lineScope.device = before.device;
+        }
+        lineScope.ownTarget = before.ownTarget;
+    };
     try {
-        if (std::optional<Action> mapped = applyRegisterMap(*form, given, map ? *map : MapSlot()))
-            return withAction(parsed, name, *mapped, form->needsBoard);
-        Words arguments(name, std::move(given), form->options, inSession, map);
-        return withAction(parsed, name, form->parse(arguments), form->needsBoard);
+        std::optional<Action> mapped = applyRegisterMap(*form, given, lineScope);
+        // A name of a bound map: the line runs on its chip.
+        const bool onChip = lineScope.target() != addressed;
+        if (onChip) {
+            parsed.device = lineScope.device;
+            parsed.hw = lineScope.target().hw;
+        }
+        ParsedCommand result;
+        if (mapped) {
+            result = withAction(parsed, name, *mapped, form->needsBoard);
+        } else {
+            Words arguments(name, std::move(given), form->options, inSession, &lineScope,
+                            lineScope.map());
+            result = withAction(parsed, name, form->parse(arguments), form->needsBoard);
+        }
+        restore(!onChip && !parsed.device && !parsed.hw);
+        return result;
     } catch (const UnknownOption& error) {
+        restore(false);
         // A global option after the command says where it goes.
         const std::optional<std::string> misplaced = misplacedOption(error.option, name, inSession);
         throw CommandError(name, misplaced ? *misplaced : error.what(), usageOf(name));
     } catch (const UsageError& error) {
+        restore(false);
         throw CommandError(name, error.what(), usageOf(name));  // verify has two forms
     }
 }

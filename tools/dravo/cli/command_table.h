@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "map/register_map.h"
+#include "map/chip_maps.h"
 
 namespace dravo {
 
@@ -38,10 +38,12 @@ enum class Where { kCommandLine, kSession };
 
 // words[0] (and words[1] for a group) name the command; in a session, -a DEV
 // and --hw HW may come first, for that line. Throws CommandError for a usage
-// mistake, with what to show. Register names are looked up in *map, which a
-// 'map FILE' command replaces (no map when map is null).
+// mistake, with what to show. Register names and access are those of the
+// scope's maps for the target the line addresses; 'map' lines add to the
+// maps, and 'address' lines (without a line's own -a or --hw) change the
+// scope's target for the lines after them (no maps when scope is null).
 ParsedCommand parseCommand(const std::vector<std::string>& words, Where where,
-                           MapSlot* map = nullptr);
+                           LineScope* scope = nullptr);
 
 // Runs a parsed command under its name: opens the board first if the
 // command needs it (a failed open is its failure), then its action.

@@ -66,7 +66,7 @@ Action getField(const MapRegister& reg, const MapField& field) {
 }  // namespace
 
 std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std::string>& args,
-                                       const MapSlot& map) {
+                                       LineScope& scope) {
     const auto regArgument = std::find_if(
         form.arguments.begin(), form.arguments.end(),
         [](const ArgumentSpec& argument) { return argument.holds == Holds::kRegister; });
@@ -79,22 +79,17 @@ std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std:
     const std::vector<size_t>& positionals = scan.positionals();
     if (positionals.size() <= regAt || !looksLikeName(args[positionals[regAt]]))
         return std::nullopt;
-    const std::string name = args[positionals[regAt]];
-    if (!map)
-        throw UsageError("REG is not a number: '" + name + "', and no register map is loaded; " +
+    const std::string& written = args[positionals[regAt]];
+    if (scope.maps == nullptr || scope.maps->empty())
+        throw UsageError("REG is not a number: '" + written + "', and no register map is loaded; " +
                          kNoMapHint);
-    const MapLookup found = map->find(name);
-    if (found.reg == nullptr) {
-        const size_t dot = name.find('.');
-        if (dot != std::string::npos && map->find(name.substr(0, dot)).reg != nullptr)
-            throw UsageError("register " + name.substr(0, dot) + " has no field " +
-                             name.substr(dot + 1) + " in the map " + map->source());
-        const bool hexDigits = std::all_of(name.begin(), name.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        });
-        throw UsageError("no register " + name + " in the map " + map->source() +
-                         (hexDigits ? " (a number is decimal, or hex with 0x)" : ""));
+    const NamedRegister named = scope.maps->find(written, scope.target(), scope.ownTarget);
+    if (named.chip) {
+        // The line runs on the chip of the map.
+        scope.hw = named.chip->address.hw;
+        scope.device = named.chip->address.device;
     }
+    const MapLookup& found = named.found;
     const MapRegister& reg = *found.reg;
 
     // -f: the map's access does not hold for this command.
@@ -272,23 +267,53 @@ Action parseDumpMap(Words& words) {
     words.takeFlag(nullptr, "--map");
     if (words.size() > 1) throw UsageError("dump --map takes no other arguments");
     words.rejectOtherFlags();
-    if (!words.map()) throw UsageError(std::string("no register map loaded; ") + kNoMapHint);
+    if (!words.map()) {
+        const LineScope* scope = words.scope();
+        if (scope == nullptr || scope->maps == nullptr || scope->maps->empty())
+            throw UsageError(std::string("no register map loaded; ") + kNoMapHint);
+        // Only maps of other chips.
+        std::string chips;
+        for (const ChipMap& chip : scope->maps->chips())
+            chips +=
+                (chips.empty() ? "" : ", ") + chip.name + " (" + hex(chip.address.word(), 4) + ")";
+        throw UsageError("no register map for " + targetText(scope->target()) +
+                         ", only for the chips " + chips + "; choose one with -a DEV (--hw HW)");
+    }
     return dumpMap(words.map());
 }
 
+const Field kBindDevice{"DEV", 0, 0xFF, true};
+const Field kBindHw{"HW", 0, 0xFF, true};
+
 Action parseMap(Words& words) {
     words.rejectOtherFlags();
-    words.expect({"FILE"}, 1);
+    words.expect({"FILE"}, 3);
+    std::optional<ChipAddress> bind;
+    if (words.count() > 1) {
+        bind = ChipAddress{};
+        bind->device = static_cast<std::uint8_t>(parseNumber(kBindDevice, words.at(1)));
+        if (words.count() > 2)
+            bind->hw = static_cast<std::uint8_t>(parseNumber(kBindHw, words.at(2)));
+    }
     auto map = std::make_shared<const RegisterMap>(RegisterMap::load(words.at(0)));
-    if (words.maps() != nullptr) *words.maps() = map;
-    return [map](Context& ctx) {
+    // Checked against the maps loaded (a chip's name once), and loaded for
+    // the lines that follow.
+    ChipMaps checked;
+    ChipMaps& maps =
+        words.scope() != nullptr && words.scope()->maps ? *words.scope()->maps : checked;
+    const std::optional<ChipMap> chip = maps.add(map, bind);
+    return [map, chip](Context& ctx) {
         Report report("map");
         report.set("map", map->source())
             .set("registers", static_cast<long long>(map->registers().size()))
             .set("fields", static_cast<long long>(map->fieldCount()))
-            .line("register map " + map->source() + ": " +
-                  counted(map->registers().size(), "register") + ", " +
-                  counted(map->fieldCount(), "field"));
+            .set("chip", chip ? Json(chip->name) : Json(nullptr))
+            .set("address_word", chip ? Json(chip->address.word()) : Json(nullptr));
+        std::string line = "register map " + map->source() + ": " +
+                           counted(map->registers().size(), "register") + ", " +
+                           counted(map->fieldCount(), "field");
+        if (chip) line += ", for chip " + chip->name + " (" + targetText(chip->address) + ")";
+        report.line(line);
         ctx.out.result(report);
         return kSuccess;
     };
@@ -296,22 +321,60 @@ Action parseMap(Words& words) {
 
 }  // namespace
 
+void loadMapOptions(const std::vector<std::string>& options, ChipMaps& maps) {
+    for (const std::string& option : options) {
+        // FILE@DEV[:HW]; an '@' not followed by a number is the file's.
+        std::string path = option;
+        std::optional<ChipAddress> bind;
+        const size_t at = option.rfind('@');
+        if (at != std::string::npos && at + 1 < option.size() &&
+            std::isdigit(static_cast<unsigned char>(option[at + 1])) != 0) {
+            path = option.substr(0, at);
+            const std::string chip = option.substr(at + 1);
+            const size_t colon = chip.find(':');
+            bind = ChipAddress{};
+            try {
+                bind->device =
+                    static_cast<std::uint8_t>(parseNumber(kBindDevice, chip.substr(0, colon)));
+                if (colon != std::string::npos)
+                    bind->hw =
+                        static_cast<std::uint8_t>(parseNumber(kBindHw, chip.substr(colon + 1)));
+            } catch (const UsageError& error) {
+                throw MapError(std::string(error.what()) + " in --map " + option +
+                               " (FILE@DEV or FILE@DEV:HW)");
+            }
+        }
+        auto map = std::make_shared<const RegisterMap>(RegisterMap::load(path));
+        if (!bind && map->chip()) bind = ChipAddress{map->chip()->hw, map->chip()->device};
+        const bool twice = bind ? maps.chipAt(*bind) != nullptr : maps.unbound() != nullptr;
+        if (twice)
+            throw MapError("--map " + option + ": " +
+                           (bind ? "a map for " + targetText(*bind) + " is given already"
+                                 : std::string("a map without a chip is given already (the map ") +
+                                       maps.unbound()->source() + ")") +
+                           "; one --map a chip");
+        maps.add(map, bind);
+    }
+}
+
 void placeMapBesideScript(const std::string& script, std::vector<std::string>& words) {
     if (words.empty() || words[0] != "map") return;
     const std::filesystem::path folder = std::filesystem::path(script).parent_path();
     if (folder.empty()) return;
+    // FILE, the first word that is no option; DEV and HW stay.
     for (size_t i = 1; i < words.size(); ++i) {
         if (isOption(words[i]) || words[i].empty()) continue;
         if (std::filesystem::path(words[i]).is_relative()) words[i] = (folder / words[i]).string();
+        return;
     }
 }
 
 std::vector<CommandSpec> mapCommands() {
     return {
         {"map",
-         "map FILE",
+         "map FILE [DEV [HW]]",
          {},
-         {{"FILE", Holds::kFile}},
+         {{"FILE", Holds::kFile}, {"DEV"}, {"HW"}},
          "load a register map (names for REG)",
          "Loads a register map, as --map FILE does: register names with their address,\n"
          "width and access, and their bit fields. Later commands take a NAME or\n"
@@ -321,7 +384,15 @@ std::vector<CommandSpec> mapCommands() {
          "decoded. A bad map line is refused with its file and line; the map loaded\n"
          "before stays.\n"
          "\n"
+         "With DEV (or a 'chip NAME DEV [HW]' line in the map) the map is the chip's:\n"
+         "its names address that I2C target, its access holds there only, and it\n"
+         "adds to the maps of other chips or replaces the one of the same chip. A map\n"
+         "without a chip is for whatever target has no map of its own and replaces\n"
+         "the map loaded so. A name several maps hold is written CHIP.REG.\n"
+         "\n"
          "  FILE  the map; its format is in dravo(1), REGISTER MAPS\n"
+         "  DEV   the chip's device address, 0 to 0xff\n"
+         "  HW    its hardware address, 0 to 0xff (default 0xa0)\n"
          "\n"
          "session example: map tools/dravo/example.map\n",
          parseMap},

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "map/register_map.h"
+#include "map/chip_maps.h"
 
 namespace dravo {
 
@@ -16,12 +16,18 @@ namespace dravo {
 // number (with -w for a word register); a field becomes the register with
 // the field's mask and its value shifted into place (set -m, expect's
 // MASK). The map's access is checked here. get, expect and wait of a field
-// are actions of their own, returned. Throws UsageError for a name it
+// are actions of their own, returned. A name of a bound map makes its chip
+// the scope's target: the line runs there. Throws UsageError for a name it
 // cannot use.
 std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std::string>& args,
-                                       const MapSlot& map);
+                                       LineScope& scope);
 
-// A script's 'map FILE' line names FILE from the script's folder (a script
+// The maps of the command line's --map FILE[@DEV[:HW]] options, in their
+// order. Throws MapError for a map that cannot be used, or a second --map
+// for the same chip (or a second unbound one).
+void loadMapOptions(const std::vector<std::string>& options, ChipMaps& maps);
+
+// A script's 'map FILE [DEV [HW]]' line names FILE from the script's folder (a script
 // and its map travel together); words is the line.
 void placeMapBesideScript(const std::string& script, std::vector<std::string>& words);
 

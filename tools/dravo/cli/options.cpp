@@ -100,8 +100,8 @@ const std::vector<GlobalOption>& globalOptions() {
              options.hw = static_cast<std::uint8_t>(parseNumber(kHwOption, value));
          }},
         {valueOption(nullptr, "--map", "FILE", Holds::kFile), Reach::kInvocation,
-         "register map: names for REG (see 'dravo map --help')",
-         [](GlobalOptions& options, const std::string& value) { options.map = value; }},
+         "register map (FILE@DEV: a chip's); see 'dravo map --help'",
+         [](GlobalOptions& options, const std::string& value) { options.maps.push_back(value); }},
         {flagOption("-h", "--help"), Reach::kAlone,
          "this overview; 'dravo COMMAND --help' for one command",
          [](GlobalOptions& options, const std::string&) { options.help = true; }},

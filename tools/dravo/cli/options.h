@@ -21,7 +21,7 @@ struct GlobalOptions {
     bool version = false;
     std::optional<std::uint8_t> device;
     std::optional<std::uint8_t> hw;
-    std::optional<std::string> map;    // --map FILE
+    std::vector<std::string> maps;     // each --map FILE[@DEV[:HW]], in order
     std::vector<std::string> command;  // the command and its words
 };
 

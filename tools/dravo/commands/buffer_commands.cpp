@@ -1,6 +1,7 @@
 // buffer get/set/to-i2c/from-i2c: the word buffer the board's firmware keeps,
 // and the board's moves between it and the I2C target.
 #include "cli/command.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -67,10 +68,12 @@ Action parseBufferSet(Words& words) {
 // 0) in the low byte.
 template <bool toI2c>
 Action parseMove(Words& words) {
+    const bool force = words.takeFlag("-f", "--force");
     words.rejectOtherFlags();
     words.expect({"REG", "COUNT"}, 2);
     const auto first = static_cast<std::uint8_t>(parseNumber(kMoveRegister, words.at(0)));
     const auto count = static_cast<unsigned>(parseNumber(kMoveCount, words.at(1)));
+    guardRegisters(words.map(), first, count, false, toI2c ? Use::kWrite : Use::kRead, force);
     return [first, count](Context& ctx) {
         breldravo::Connection& board = ctx.board();
         const auto countByte = static_cast<std::uint8_t>(count & 0xFF);
@@ -124,8 +127,8 @@ std::vector<CommandSpec> bufferCommands() {
          parseBufferSet,
          kNeedsBoard},
         {"buffer to-i2c",
-         "buffer to-i2c REG COUNT",
-         {},
+         "buffer to-i2c [-f] REG COUNT",
+         {kForceOption},
          {{"REG"}, {"COUNT"}},
          "board writes I2C registers from its buffer",
          "Has the board write COUNT byte registers of the I2C target from REG on with\n"
@@ -133,13 +136,14 @@ std::vector<CommandSpec> bufferCommands() {
          "\n"
          "  REG    first register, 0 to 0xff\n"
          "  COUNT  1 to 256\n"
+         "  -f     write registers the map marks read-only too\n"
          "\n"
          "example: dravo buffer to-i2c 0x40 4\n",
          parseMove<true>,
          kNeedsBoard},
         {"buffer from-i2c",
-         "buffer from-i2c REG COUNT",
-         {},
+         "buffer from-i2c [-f] REG COUNT",
+         {kForceOption},
          {{"REG"}, {"COUNT"}},
          "board reads I2C registers into its buffer",
          "Has the board read COUNT byte registers of the I2C target from REG on into\n"
@@ -147,6 +151,7 @@ std::vector<CommandSpec> bufferCommands() {
          "\n"
          "  REG    first register, 0 to 0xff\n"
          "  COUNT  1 to 256\n"
+         "  -f     read registers the map marks write-only too\n"
          "\n"
          "example: dravo buffer from-i2c 0x10 3\n",
          parseMove<false>,

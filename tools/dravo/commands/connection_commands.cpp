@@ -16,6 +16,14 @@ Report addressReport(const Context& ctx) {
     return report;
 }
 
+// The lines checked after this one address the target it chooses.
+void planTarget(Words& words, std::optional<std::uint8_t> device, std::optional<std::uint8_t> hw) {
+    LineScope* scope = words.scope();
+    if (scope == nullptr) return;
+    if (device) scope->device = *device;
+    if (hw) scope->hw = hw;
+}
+
 Action parseOpen(Words& words) {
     words.rejectOtherFlags();
     words.expect({}, 0);
@@ -54,6 +62,7 @@ Action parseAddress(Words& words) {
     const auto device = static_cast<std::uint8_t>(parseNumber(kDeviceField, words.at(0)));
     std::optional<std::uint8_t> hw;
     if (words.count() > 1) hw = static_cast<std::uint8_t>(parseNumber(kHwField, words.at(1)));
+    planTarget(words, device, hw);
     return [device, hw](Context& ctx) {
         ctx.chooseAddress(device, hw);
         Report report = addressReport(ctx);
@@ -70,6 +79,7 @@ Action parseHwAddress(Words& words) {
     words.expect({}, 1);
     std::optional<std::uint8_t> hw;
     if (words.count() > 0) hw = static_cast<std::uint8_t>(parseNumber(kHwField, words.at(0)));
+    planTarget(words, std::nullopt, hw);
     return [hw](Context& ctx) {
         breldravo::Connection& board = ctx.board();
         if (hw) ctx.chooseAddress(std::nullopt, hw);

@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "commands/register_rows.h"
 #include "formats/register_table.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -99,13 +100,7 @@ Action parseDump(Words& words) {
                                    : (first | 0xFF);
     plan.first = static_cast<std::uint16_t>(first);
     plan.last = static_cast<std::uint16_t>(last);
-    const MapSlot map = words.map();
-    if (map && !force)
-        for (const MapRegister& reg : map->registers())
-            if (reg.access == Access::kWriteOnly && reg.word == plan.wide && reg.address >= first &&
-                reg.address <= last)
-                plan.unread.push_back(reg.address);
-    std::sort(plan.unread.begin(), plan.unread.end());
+    plan.unread = unreadRegisters(words.map(), first, last, plan.wide, force);
     return [plan](Context& ctx) { return runDump(ctx, plan); };
 }
 

@@ -12,9 +12,13 @@
 
 namespace dravo {
 
-// The flags every one of them takes and ignores: -y (no prompt) and -f
-// (force; nothing else owns the board's bus).
-void takeI2cToolsFlags(Words& words);
+// The flags every one of them takes: -y (no prompt, ignored) and -f, which
+// lets the command past the access the chip's register map gives (nothing
+// else owns the board's bus). Returns whether -f was given.
+bool takeI2cToolsFlags(Words& words);
+// The register map of the chip (a device address behind the line's
+// hardware address): its own, else the unbound map; empty if none.
+MapSlot mapOfChip(const Words& words, std::uint8_t chip);
 inline constexpr OptionSpec kI2cToolsYes = flagOption("-y", nullptr);
 inline constexpr OptionSpec kI2cToolsForce = flagOption("-f", nullptr);
 // I2CBUS: a bus number, checked and otherwise ignored.

@@ -4,9 +4,13 @@
 
 namespace dravo {
 
-void takeI2cToolsFlags(Words& words) {
+bool takeI2cToolsFlags(Words& words) {
     words.takeFlag("-y", nullptr);
-    words.takeFlag("-f", nullptr);
+    return words.takeFlag("-f", nullptr);
+}
+
+MapSlot mapOfChip(const Words& words, std::uint8_t chip) {
+    return words.scope() ? words.scope()->mapOfDevice(chip) : nullptr;
 }
 
 void checkBus(const std::string& text) { parseNumber({"I2CBUS", 0, 0xFFFFF, false}, text); }

@@ -3,6 +3,7 @@
 #include "commands/i2ctools.h"
 #include "base/interrupt.h"
 #include "board/register_io.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -55,7 +56,7 @@ ExitCode runI2cGet(Context& ctx, const GetPlan& plan) {
 }
 
 Action parseI2cGet(Words& words) {
-    takeI2cToolsFlags(words);
+    const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     words.rejectOtherFlags();
     words.expect({"I2CBUS", "CHIP-ADDRESS"}, 5);
@@ -78,6 +79,8 @@ Action parseI2cGet(Words& words) {
                 ? static_cast<std::size_t>(parseNumber({"LENGTH", 1, 32, false}, words.at(4)))
                 : 32;
     checkRunLength(plan.length, plan.reg, "DATA-ADDRESS");
+    guardRegisters(mapOfChip(words, plan.chip), plan.reg, std::max<std::size_t>(plan.length, 1),
+                   plan.wide, Use::kRead, force);
     return [plan](Context& ctx) {
         return onChip(ctx, plan.chip, [&] { return runI2cGet(ctx, plan); });
     };
@@ -163,7 +166,7 @@ ExitCode runI2cSet(Context& ctx, const SetPlan& plan) {
 }
 
 Action parseI2cSet(Words& words) {
-    takeI2cToolsFlags(words);
+    const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     SetPlan plan{};
     plan.readBack = words.takeFlag("-r", nullptr);
@@ -193,6 +196,11 @@ Action parseI2cSet(Words& words) {
     for (std::size_t i = 3; i < valuesEnd; ++i)
         plan.values.push_back(
             static_cast<std::uint16_t>(parseNumber({"VALUE", 0, max, true}, words.at(i))));
+    const MapSlot map = mapOfChip(words, plan.chip);
+    guardRegisters(map, plan.first, plan.values.size(), plan.wide, Use::kWrite, force);
+    // -m and -r read the register too.
+    if (plan.mask || plan.readBack)
+        guardRegisters(map, plan.first, 1, plan.wide, Use::kRead, force);
     return [plan](Context& ctx) {
         return onChip(ctx, plan.chip, [&] { return runI2cSet(ctx, plan); });
     };
@@ -211,8 +219,9 @@ std::vector<CommandSpec> i2cGetSetCommands() {
          "or 0x1234 for a word register. The arguments are i2cget's, so a line from a\n"
          "Linux bench works as typed: any I2CBUS number means the board (dravo drives\n"
          "one). CHIP-ADDRESS is dravo's device address behind the current hardware\n"
-         "address (for this command only). Never asks to confirm (-y, -f and -a are\n"
-         "accepted and change nothing). A failed read is exit 1.\n"
+         "address (for this command only). Never asks to confirm (-y and -a are\n"
+         "accepted and change nothing); -f reads a register the chip's map marks\n"
+         "write-only. A failed read is exit 1.\n"
          "Mode i (an I2C block read) reads LENGTH byte registers from DATA-ADDRESS on\n"
          "and prints them on one line as i2cget does: 0x45 0x45 0x50; a failed read\n"
          "stops it, and the values before it are printed.\n"
@@ -237,9 +246,11 @@ std::vector<CommandSpec> i2cGetSetCommands() {
          "VALUEs go to the byte registers from DATA-ADDRESS on. The arguments are\n"
          "i2cset's: any I2CBUS number means the board (dravo drives one), and CHIP\n"
          "(i2cset's chip-address) is dravo's device address behind the current\n"
-         "hardware address (for this command only). Never asks to confirm (-y, -f and\n"
-         "-a are accepted and change nothing). Prints nothing unless -r. A byte write\n"
-         "is led by a word setup that names the chip, as for 'dravo set'.\n"
+         "hardware address (for this command only). Never asks to confirm (-y and -a\n"
+         "are accepted and change nothing); -f writes a register the chip's map marks\n"
+         "read-only (and with -m or -r reads one marked write-only). Prints nothing\n"
+         "unless -r. A byte write is led by a word setup that names the chip, as for\n"
+         "'dravo set'.\n"
          "\n"
          "  -m MASK       read the register first and change only the bits set in MASK\n"
          "  -r            read the register back: \"Value 0x59 written, readback\n"

@@ -6,6 +6,7 @@
 #include "base/interrupt.h"
 #include "commands/register_rows.h"
 #include "board/target_probe.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -17,6 +18,7 @@ struct DumpPlan {
     bool sizeGiven;
     unsigned first;
     unsigned last;
+    std::vector<std::uint16_t> unread;  // write-only in the chip's map (-f reads them)
 };
 
 // i2cdump's ASCII column: '.' for 0x00 and 0xff, '?' for other unprintable
@@ -57,7 +59,10 @@ std::string dumpRow(const DumpPlan& plan, unsigned rowStart, unsigned cellsFirst
         const TableCell& cell = cells[reg - cellsFirst];
         if (cell.state == TableCell::kValue)
             std::snprintf(text, sizeof text, plan.wide ? "%04x " : "%02x ", cell.value);
-        line += cell.state == TableCell::kValue ? text : plan.wide ? "XXXX " : "XX ";
+        const char* unread = cell.state == TableCell::kNotRead ? (plan.wide ? "---- " : "-- ")
+                             : plan.wide                       ? "XXXX "
+                                                               : "XX ";
+        line += cell.state == TableCell::kValue ? text : unread;
         ascii += asciiCell(cell);
     }
     if (!plan.wide) line += "   " + ascii;
@@ -69,7 +74,7 @@ ExitCode runI2cDump(Context& ctx, const DumpPlan& plan) {
     if (!plan.sizeGiven) ctx.out.note(ctx.command(), "No size specified (using byte-data access)");
     ctx.out.plain(dumpHeader(plan) + "\n");
     const RowsRead rows =
-        readRows(ctx, plan.first, plan.last, plan.wide, {},
+        readRows(ctx, plan.first, plan.last, plan.wide, plan.unread,
                  [&](unsigned row, unsigned from, const std::vector<TableCell>& cells) {
                      writeRowResult(ctx, from, cells, plan.wide, dumpRow(plan, row, from, cells));
                      return true;
@@ -90,18 +95,20 @@ void parseRange(const std::string& text, DumpPlan& plan) {
 }
 
 Action parseI2cDump(Words& words) {
-    takeI2cToolsFlags(words);
+    const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     const std::optional<std::string> range = words.takeOption("-r", "--range");
     words.rejectOtherFlags();
     words.expect({"I2CBUS", "ADDRESS"}, 4);
     checkBus(words.at(0));
-    DumpPlan plan{parseChip(words.at(1), "ADDRESS"), false, words.count() > 2, 0, 0xFF};
+    DumpPlan plan{parseChip(words.at(1), "ADDRESS"), false, words.count() > 2, 0, 0xFF, {}};
     // Mode i (I2C block reads) gives the table of mode b.
     if (plan.sizeGiven) plan.wide = parseMode(words.at(2), "bwi") == 'w';
     if (words.count() > 3)
         throw UsageError("BANK is not available: the board's registers have no banks");
     if (range) parseRange(*range, plan);
+    plan.unread =
+        unreadRegisters(mapOfChip(words, plan.chip), plan.first, plan.last, plan.wide, force);
     return [plan](Context& ctx) {
         return onChip(ctx, plan.chip, [&] { return runI2cDump(ctx, plan); });
     };
@@ -210,9 +217,10 @@ std::vector<CommandSpec> i2cTableCommands() {
          "(with --json, one object a row).\n"
          "The arguments are i2cdump's: any I2CBUS number means the board (dravo drives\n"
          "one), and ADDRESS is dravo's device address behind the current hardware\n"
-         "address (for this command only). Never asks to confirm (-y, -f and -a are\n"
-         "accepted and change nothing). The simulator loads the table as a register\n"
-         "image of target 0xa003 (BRELDRAVO_SIM_IMAGE).\n"
+         "address (for this command only). Never asks to confirm (-y and -a are\n"
+         "accepted and change nothing). A register the chip's map marks write-only\n"
+         "is not read and shows as -- (----), unless -f. The simulator loads the\n"
+         "table as a register image of target 0xa003 (BRELDRAVO_SIM_IMAGE).\n"
          "\n"
          "  -r FIRST-LAST  the registers dumped, 0 to 0xffff (four-digit row labels\n"
          "                 beyond 0xff)\n"

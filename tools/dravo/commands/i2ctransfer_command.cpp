@@ -4,6 +4,7 @@
 #include "board/register_io.h"
 #include "commands/i2ctools.h"
 #include "commands/i2ctransfer_messages.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -97,7 +98,7 @@ ExitCode runWrite(Context& ctx, const TransferPlan& plan) {
 }
 
 Action parseI2cTransfer(Words& words) {
-    takeI2cToolsFlags(words);
+    const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     const bool verbose = words.takeFlag("-v", nullptr);
     words.rejectOtherFlags();
@@ -107,6 +108,9 @@ Action parseI2cTransfer(Words& words) {
     for (std::size_t i = 1; i < words.count(); ++i) messageWords.push_back(words.at(i));
     TransferPlan plan{parseI2cMessages(messageWords), {}, verbose};
     plan.transfer = registerTransfer(plan.messages);
+    const RegisterTransfer& transfer = plan.transfer;
+    guardRegisters(mapOfChip(words, transfer.chip), transfer.first, transfer.count, false,
+                   transfer.read ? Use::kRead : Use::kWrite, force);
     return [plan](Context& ctx) {
         return onChip(ctx, plan.transfer.chip, [&] {
             return plan.transfer.read ? runRead(ctx, plan) : runWrite(ctx, plan);
@@ -137,8 +141,9 @@ std::vector<CommandSpec> i2cTransferCommands() {
          "transfer. The arguments are i2ctransfer's: any I2CBUS number means the board\n"
          "(dravo drives one), and the address of the messages is dravo's device\n"
          "address behind the current hardware address (for this command only). Never\n"
-         "asks to confirm (-y, -f and -a are accepted and change nothing). A failed\n"
-         "read or write is exit 1; the bytes read before it are printed.\n"
+         "asks to confirm (-y and -a are accepted and change nothing); -f writes a\n"
+         "register the chip's map marks read-only, or reads one it marks write-only.\n"
+         "A failed read or write is exit 1; the bytes read before it are printed.\n"
          "\n"
          "  -v      print every message as i2ctransfer -v does: \"msg 0: addr 0x50,\n"
          "          write, len 1, buf 0x64\"\n"

@@ -61,6 +61,17 @@ ImagePlan takeImagePlan(const std::string& path, Words& words) {
     return plan;
 }
 
+void guardImageCells(const Words& words, const ImagePlan& plan, Use use, bool force) {
+    const LineScope* scope = words.scope();
+    if (force || scope == nullptr || scope->maps == nullptr) return;
+    for (const ImageCell& cell : plan.cells) {
+        const std::uint16_t target = targetOf(cell, scope->target().word());
+        const MapSlot map = scope->maps->forTarget(
+            {static_cast<std::uint8_t>(target >> 8), static_cast<std::uint8_t>(target & 0xFF)});
+        guardRegisters(map, cell.reg, 1, cell.wide, use, force);
+    }
+}
+
 std::uint16_t targetOf(const ImageCell& cell, std::uint16_t chosenWord) {
     return cell.addressWord.value_or(chosenWord);
 }

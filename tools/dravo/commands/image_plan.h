@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -35,6 +36,11 @@ struct ImagePlan {
 // image, bytes before words. Throws UsageError for an image that is
 // refused, a malformed RANGE, or no I2C register of the image in it.
 ImagePlan takeImagePlan(const std::string& path, Words& words);
+
+// Throws UsageError for the first cell whose register the map of its target
+// (words' scope: a cell of no target of its own is the line's target's)
+// keeps from this use; nothing when force.
+void guardImageCells(const Words& words, const ImagePlan& plan, Use use, bool force);
 
 // The address word of the cell's target: its own, or chosenWord's.
 std::uint16_t targetOf(const ImageCell& cell, std::uint16_t chosenWord);

@@ -243,10 +243,19 @@ Action parseProgram(Words& words) {
     const std::optional<std::string> path = words.takeOption("--image", "--image");
     const bool verify = words.takeFlag("--verify", "--verify");
     const std::optional<std::string> timeout = words.takeOption("--timeout", "--timeout");
+    const bool force = words.takeFlag("-f", "--force");
     words.rejectOtherFlags();
     if (!path) throw UsageError("missing --image FILE");
     const milliseconds waited = timeout ? parseDuration(*timeout, "--timeout") : milliseconds(100);
     const ProgramPlan plan{takeImagePlan(*path, words), verify, waited};
+    guardImageCells(words, plan.image, Use::kWrite, force);
+    // The polls read each byte register written; --verify reads them all.
+    ImagePlan read = plan.image;
+    if (!verify)
+        read.cells.erase(std::remove_if(read.cells.begin(), read.cells.end(),
+                                        [](const ImageCell& cell) { return cell.wide; }),
+                         read.cells.end());
+    guardImageCells(words, read, Use::kRead, force);
     return [plan](Context& ctx) { return Programming(ctx, plan).run(); };
 }
 
@@ -255,9 +264,9 @@ Action parseProgram(Words& words) {
 std::vector<CommandSpec> programCommands() {
     return {
         {"program",
-         "program --image FILE [RANGE] [--verify] [--timeout DURATION]",
+         "program --image FILE [RANGE] [--verify] [--timeout DURATION] [-f]",
          {valueOption(nullptr, "--image", "FILE", Holds::kFile), flagOption(nullptr, "--verify"),
-          valueOption(nullptr, "--timeout", "DURATION")},
+          valueOption(nullptr, "--timeout", "DURATION"), kForceOption},
          {{"RANGE"}},
          "write a saved register image to the board, polling after each write",
          "Writes the I2C registers of a saved register image (a table as 'dravo dump'\n"
@@ -281,6 +290,8 @@ std::vector<CommandSpec> programCommands() {
          "                      as verify --image does\n"
          "  --timeout DURATION  how long the polls after one write may go on, e.g.\n"
          "                      20ms or 1s (default 100ms; 0ms: one poll)\n"
+         "  -f                  write (and poll) registers the map of their target\n"
+         "                      marks read-only (write-only) too\n"
          "\n"
          "example: dravo program --image eeprom.txt --verify\n",
          parseProgram,

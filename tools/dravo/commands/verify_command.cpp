@@ -36,15 +36,17 @@ ExitCode runImageVerify(Context& ctx, const ImagePlan& plan) {
 std::optional<Action> parseImageVerify(Words& words) {
     const std::optional<std::string> path = words.takeOption("--image", "--image");
     if (!path) return std::nullopt;
+    const bool force = words.takeFlag("-f", "--force");
     words.rejectOtherFlags();
     const ImagePlan plan = takeImagePlan(*path, words);
+    guardImageCells(words, plan, Use::kRead, force);
     return Action([plan](Context& ctx) { return runImageVerify(ctx, plan); });
 }
 
 CommandSpec verifyImageCommand() {
     return {"verify",
-            "verify --image FILE [RANGE]",
-            {valueOption(nullptr, "--image", "FILE", Holds::kFile)},
+            "verify --image FILE [-f] [RANGE]",
+            {valueOption(nullptr, "--image", "FILE", Holds::kFile), kForceOption},
             {{"RANGE"}},
             "compare the board with a saved register image",
             "Reads every register a saved register image holds (a table as 'dravo dump'\n"
@@ -57,6 +59,7 @@ CommandSpec verifyImageCommand() {
             "\n"
             "  --image FILE  the register image\n"
             "  RANGE         only registers REG, or FIRST-LAST (default all)\n"
+            "  -f            read registers the map of their target marks write-only too\n"
             "\n"
             "example: dravo verify --image board.txt 0x00-0x1f\n",
             nullptr,

@@ -8,6 +8,7 @@
 #include "board/expectation.h"
 #include "base/interrupt.h"
 #include "board/register_io.h"
+#include "map/map_guard.h"
 
 namespace dravo {
 
@@ -29,12 +30,14 @@ Action parseWait(Words& words) {
     WaitPlan plan{};
     Expectation& e = plan.target;
     e.wide = words.takeFlag("-w", "--word");
+    const bool force = words.takeFlag("-f", "--force");
     const std::optional<std::string> timeout = words.takeOption("--timeout", "--timeout");
     const std::optional<std::string> interval = words.takeOption("--interval", "--interval");
     const std::optional<std::string> failures = words.takeOption("--failures", "--failures");
     words.rejectOtherFlags();
     words.expect({"REG", "VALUE"}, 3);
     e.reg = static_cast<std::uint16_t>(parseRegister(words.at(0)));
+    guardRegisters(words.map(), e.reg, 1, e.wide, Use::kRead, force);
     const std::uint64_t max = e.wide ? 0xFFFF : 0xFF;
     e.value = static_cast<std::uint16_t>(parseNumber({"VALUE", 0, max, true}, words.at(1)));
     if (words.count() > 2)
@@ -136,8 +139,8 @@ ExitCode runWait(Context& ctx, const WaitPlan& plan) {
 std::vector<CommandSpec> waitCommands() {
     return {
         {"wait",
-         "wait [-w] REG VALUE [MASK] [--timeout DURATION] [--interval DURATION]",
-         {kWordOption, valueOption(nullptr, "--timeout", "DURATION"),
+         "wait [-wf] REG VALUE [MASK] [--timeout DURATION] [--interval DURATION]",
+         {kWordOption, kForceOption, valueOption(nullptr, "--timeout", "DURATION"),
           valueOption(nullptr, "--interval", "DURATION"), valueOption(nullptr, "--failures", "N")},
          {{"REG", Holds::kRegister}, {"VALUE"}, {"MASK"}},
          "poll a register until it holds VALUE",
@@ -160,6 +163,7 @@ std::vector<CommandSpec> waitCommands() {
          "  --interval DURATION  from one read to the next (default 10ms)\n"
          "  --failures N         the failed reads allowed: one more ends it, exit 1 (0:\n"
          "                       the first does; default: any number until --timeout)\n"
+         "  -f                   read a register the map marks write-only too\n"
          "\n"
          "example: dravo wait 0x10 0x01 0x01 --timeout 2s\n",
          parseWait,

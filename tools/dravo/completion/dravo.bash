@@ -7,15 +7,26 @@ _dravo_commands="open close address hwaddr get set dump expect verify detect wai
 _dravo_global_options="--json -q --quiet -a --address --hw --map -h --help -V --version"
 
 # The register names (and NAME.FIELD) of a map file: the first word of each
-# line that is not blank or a comment.
+# line that is not blank, a comment or its "chip NAME DEV" line. A map for a
+# chip (its chip line, or --map FILE@DEV) gives CHIP.NAME too.
 _dravo_map_names() {
-    [ -r "$1" ] && [ -f "$1" ] || return
-    local line word
+    local file=$1 chip=""
+    case "$file" in
+        *@[0-9]*) file=${file%@*}; chip=${file##*/}; chip=${chip%.*} ;;
+    esac
+    [ -r "$file" ] && [ -f "$file" ] || return
+    local line word second names=()
     while IFS= read -r line || [ -n "$line" ]; do
         line=${line%%#*}
-        read -r word _ <<<"$line"
-        [ -n "$word" ] && printf '%s\n' "$word"
-    done <"$1"
+        read -r word second _ <<<"$line"
+        if [ "$word" = chip ] && [[ $second == [A-Za-z_]* ]]; then
+            chip=$second
+            continue
+        fi
+        [ -n "$word" ] && names+=("$word")
+    done <"$file"
+    printf '%s\n' "${names[@]}"
+    [ -n "$chip" ] && printf "$chip.%s\\n" "${names[@]}"
 }
 
 # COMPREPLY from compgen's arguments, one candidate a line (names with
@@ -33,15 +44,15 @@ _dravo_paths() {
 _dravo() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local i=1 command="" map="" command_at=0
+    local i=1 command="" maps=() command_at=0
 
     # The global options before the command, and the command itself.
     while [ "$i" -lt "$COMP_CWORD" ]; do
         local word=${COMP_WORDS[i]}
         case "$word" in
             -a|--address|--hw) i=$((i + 2)); continue ;;
-            --map) map=${COMP_WORDS[i+1]}; i=$((i + 2)); continue ;;
-            --map=*) map=${word#--map=} ;;
+            --map) maps+=("${COMP_WORDS[i+1]}"); i=$((i + 2)); continue ;;
+            --map=*) maps+=("${word#--map=}") ;;
             -*) ;;
             *) command=$word; command_at=$i; break ;;
         esac
@@ -81,8 +92,13 @@ _dravo() {
         verify) options="-w --word -f --force -y --yes --image" ;;
         set) options="-w --word -m --mask -r --read-back -f --force -y --yes" ;;
         dump) options="-w --word --map -f --force -y --yes --image" ;;
-        wait) options="-w --word --timeout --interval --failures" ;;
-        program) options="--image --verify --timeout" ;;
+        wait) options="-w --word -f --force --timeout --interval --failures" ;;
+        program) options="--image --verify --timeout -f --force" ;;
+        buffer)
+            case "${COMP_WORDS[command_at+1]}" in
+                to-i2c|from-i2c) options="-f --force" ;;
+            esac
+            ;;
         run) options="-k --keep-going -x --echo" ;;
         install) options="--force --loader" ;;
         i2cget) options="-f -y -a" ;;
@@ -113,7 +129,9 @@ _dravo() {
                     *) return ;;  # REG is given already
                 esac
             done
-            [ -n "$map" ] && _dravo_reply -W "$(_dravo_map_names "$map")" -- "$cur"
+            local map names=""
+            for map in "${maps[@]}"; do names+="$(_dravo_map_names "$map") "; done
+            _dravo_reply -W "$names" -- "$cur"
             ;;
     esac
 }

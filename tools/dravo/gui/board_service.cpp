@@ -57,9 +57,14 @@ Json merged(Json sofar, const Json& next) {
 
 }  // namespace
 
-BoardService::BoardService(MapSlot map)
-    : out_(true, [this](const std::string& text) { written_.push_back(text); }), ctx_(out_, true) {
-    ctx_.registerMap = std::move(map);
+BoardService::BoardService(MapSlot map, std::optional<ChipAddress> chip)
+    : map_(std::move(map)),
+      out_(true, [this](const std::string& text) { written_.push_back(text); }),
+      ctx_(out_, true) {
+    if (map_) {
+        if (const std::optional<ChipMap> bound = ctx_.registerMaps.add(map_, chip))
+            ctx_.chooseAddress(bound->address.device, bound->address.hw);
+    }
     ctx_.setInSession(true);
     // Every register call the commands make, in the trace as it happens.
     observeRegisterCalls(
@@ -72,7 +77,8 @@ CommandResult BoardService::run(const std::vector<std::string>& words) {
     written_.clear();
     CommandResult result;
     try {
-        const ParsedCommand command = parseCommand(words, Where::kSession, &ctx_.registerMap);
+        LineScope scope = ctx_.scope();
+        const ParsedCommand command = parseCommand(words, Where::kSession, &scope);
         result.exitCode = runCommand(ctx_, command);
     } catch (const CommandError& error) {
         Failure failure{error.command, kUsageError, error.what(), "", error.usage, error.word};
@@ -112,7 +118,7 @@ void BoardService::remember(const std::vector<std::string>& words, const Command
 
     // The values the map shows: what a read got or a write wrote. A failed
     // write's values are what it meant to write, not what the board holds.
-    const RegisterMap* map = ctx_.registerMap.get();
+    const RegisterMap* map = map_.get();
     if (map == nullptr || (!ok && words[0] == "set")) return;
     if (object.contains("map") && object.contains("registers")) {
         for (const Json& entry : object["registers"])
@@ -137,7 +143,7 @@ void BoardService::remember(const std::vector<std::string>& words, const Command
 }
 
 RegisterReading BoardService::readOpenBoard(std::uint16_t address, bool wide) {
-    const RegisterMap* map = ctx_.registerMap.get();
+    const RegisterMap* map = map_.get();
     const MapRegister* reg = map != nullptr ? map->at(address, wide) : nullptr;
     const std::string name = reg != nullptr ? reg->name : "";
     if (!isOpen()) return {std::nullopt, "no board open", name};
@@ -160,13 +166,13 @@ Json BoardService::state() const {
                   {"trace_file", trace_.followedFile()},
                   {"last_trace", trace_.lastId()},
                   {"last_open", lastOpen_}};
-    state["map"] = ctx_.registerMap ? Json(ctx_.registerMap->source()) : Json(nullptr);
+    state["map"] = map_ ? Json(map_->source()) : Json(nullptr);
     return state;
 }
 
 Json BoardService::mapJson() const {
     Json registers = Json::array();
-    const RegisterMap* map = ctx_.registerMap.get();
+    const RegisterMap* map = map_.get();
     if (map == nullptr) return registers;
     for (const MapRegister& reg : map->registers()) {
         Json fields = Json::array();

@@ -31,7 +31,9 @@ struct RegisterReading {
 
 class BoardService {
 public:
-    explicit BoardService(MapSlot map);
+    // map may be bound to a chip (its chip line, or chip): the commands
+    // then address that chip.
+    explicit BoardService(MapSlot map, std::optional<ChipAddress> chip = std::nullopt);
     ~BoardService();
     BoardService(const BoardService&) = delete;
     BoardService& operator=(const BoardService&) = delete;
@@ -51,7 +53,7 @@ public:
     // Connection state, addresses and the map, for the Board view, with
     // the last open's result (at start, by the page or before a command).
     Json state() const;
-    const MapSlot& map() const { return ctx_.registerMap; }
+    const MapSlot& map() const { return map_; }
     // The map's registers and fields as the page draws them.
     Json mapJson() const;
     // The last value read or written of each register of the map (null
@@ -67,6 +69,7 @@ private:
     void remember(const std::vector<std::string>& words, const CommandResult& result);
 
     std::vector<std::string> written_;
+    MapSlot map_;
     Output out_;
     Context ctx_;
     TraceLog trace_;

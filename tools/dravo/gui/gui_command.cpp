@@ -73,8 +73,20 @@ std::string openBrowser(gui::PrivateFolder* folder, const std::string& folderErr
 }
 
 ExitCode runGui(Context& ctx, const GuiPlan& plan) {
-    MapSlot map = ctx.registerMap;
+    // The page shows one map: gui's own --map, or the one map loaded.
+    const ChipMaps& loaded = ctx.registerMaps;
+    if (!plan.map && loaded.chips().size() + (loaded.unbound() ? 1 : 0) > 1)
+        return ctx.fail(kUsageError,
+                        "the page shows one register map, and several are loaded; give it "
+                        "with 'dravo gui --map FILE'");
+    MapSlot map = loaded.unbound();
+    std::optional<ChipAddress> chip;
+    if (!loaded.chips().empty()) {
+        map = loaded.chips().front().map;
+        chip = loaded.chips().front().address;
+    }
     if (plan.map) {
+        chip.reset();
         try {
             map = std::make_shared<const RegisterMap>(RegisterMap::load(*plan.map));
         } catch (const MapError& error) {
@@ -93,7 +105,7 @@ ExitCode runGui(Context& ctx, const GuiPlan& plan) {
         }
     }
     gui::PrivateFolder* own = folder ? &*folder : nullptr;
-    gui::BoardService board(map);
+    gui::BoardService board(map, chip);
     board.trace().followFile(userTrace.empty() ? ownTraceFile(own, folderError) : userTrace);
 
     gui::Server server(board, plan.address, plan.port);

@@ -1,5 +1,7 @@
 #include "map/map_guard.h"
 
+#include <algorithm>
+
 #include "base/output.h"
 
 namespace dravo {
@@ -16,6 +18,18 @@ void guardRegisters(const MapSlot& map, std::uint64_t first, std::uint64_t count
             ") is " + accessText(barred) + " in the map " + map->source() + ": it cannot be " +
             (use == Use::kWrite ? "set; -f sets it anyway" : "read; -f reads it anyway"));
     }
+}
+
+std::vector<std::uint16_t> unreadRegisters(const MapSlot& map, std::uint64_t first,
+                                           std::uint64_t last, bool wide, bool force) {
+    std::vector<std::uint16_t> unread;
+    if (!map || force) return unread;
+    for (const MapRegister& reg : map->registers())
+        if (reg.access == Access::kWriteOnly && reg.word == wide && reg.address >= first &&
+            reg.address <= last)
+            unread.push_back(reg.address);
+    std::sort(unread.begin(), unread.end());
+    return unread;
 }
 
 }  // namespace dravo

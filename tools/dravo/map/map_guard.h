@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "map/register_map.h"
 
@@ -16,5 +17,11 @@ enum class Use { kRead, kWrite };
 // map.
 void guardRegisters(const MapSlot& map, std::uint64_t first, std::uint64_t count, bool wide,
                     Use use, bool force);
+
+// The registers from first to last (16-bit ones if wide) that the map marks
+// write-only, in order: the tables leave them unread. None when force or no
+// map.
+std::vector<std::uint16_t> unreadRegisters(const MapSlot& map, std::uint64_t first,
+                                           std::uint64_t last, bool wide, bool force);
 
 }  // namespace dravo

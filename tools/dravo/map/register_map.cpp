@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "BrelDravo.h"
 #include "formats/input_limits.h"
 #include "formats/line_reader.h"
 #include "base/output.h"
@@ -19,6 +20,8 @@ namespace {
 
 const Field kMapAddress{"address", 0, 0xFFFF, true};
 const Field kBitNumber{"bit", 0, 15, false};
+const Field kChipDevice{"DEV", 0, 0xFF, true};
+const Field kChipHw{"HW", 0, 0xFF, true};
 
 // The words of a map line; '#' starts a comment.
 std::vector<std::string> wordsOf(const std::string& line) {
@@ -37,13 +40,6 @@ std::vector<std::string> wordsOf(const std::string& line) {
     return words;
 }
 
-bool isName(const std::string& word) {
-    if (!looksLikeName(word)) return false;
-    for (const char c : word)
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_') return false;
-    return true;
-}
-
 class Reader {
 public:
     explicit Reader(std::string source) : source_(std::move(source)) {}
@@ -56,13 +52,23 @@ public:
         if (words.empty()) return;
         if (words[0].find('.') != std::string::npos)
             field(words);
+        else if (isChipLine(words))
+            chip(words);
         else
             reg(words);
     }
 
     RegisterMap::Parts finish() {
         if (parts_.empty()) throw MapError(source_ + ": no register in the map");
-        return std::move(parts_);
+        if (chip_) {
+            // CHIP.REG and REG.FIELD would read alike.
+            if (const auto same = lines_.find(chip_->name); same != lines_.end()) {
+                number_ = chip_->line;
+                fail("the chip's name " + chip_->name +
+                     " is also the name of the register on line " + std::to_string(same->second));
+            }
+        }
+        return {std::move(parts_), std::move(chip_)};
     }
 
 private:
@@ -70,9 +76,33 @@ private:
         throw MapError(source_ + ":" + std::to_string(number_) + ": " + reason);
     }
 
+    // "chip NAME DEV [HW]"; "chip 0x10 byte" is a register named chip.
+    static bool isChipLine(const std::vector<std::string>& words) {
+        return words[0] == "chip" && words.size() > 1 && looksLikeName(words[1]);
+    }
+
+    void chip(const std::vector<std::string>& words) {
+        if (chip_) fail("the map already names its chip on line " + std::to_string(chip_->line));
+        const std::string& name = words[1];
+        if (!isMapName(name))
+            fail("'" + name +
+                 "' is not a chip name (a letter or _ first, then letters, digits or _)");
+        if (words.size() < 3) fail("missing the device address of chip " + name);
+        if (words.size() > 4)
+            fail("unexpected '" + words[4] + "' after the hardware address of " + name);
+        MapChip c{name, 0, BRELDRAVO_DEFAULT_HW_ADDRESS, number_};
+        try {
+            c.device = static_cast<std::uint8_t>(parseNumber(kChipDevice, words[2]));
+            if (words.size() == 4) c.hw = static_cast<std::uint8_t>(parseNumber(kChipHw, words[3]));
+        } catch (const UsageError& error) {
+            fail(std::string(error.what()) + " for chip " + name);
+        }
+        chip_ = c;
+    }
+
     void reg(const std::vector<std::string>& words) {
         const std::string& name = words[0];
-        if (!isName(name))
+        if (!isMapName(name))
             fail("'" + name +
                  "' is not a register name (a letter or _ first, then letters, digits or _)");
         if (words.size() < 2) fail("missing the address of " + name);
@@ -114,7 +144,7 @@ private:
         const size_t dot = full.find('.');
         const std::string regName = full.substr(0, dot);
         const std::string fieldName = full.substr(dot + 1);
-        if (!isName(regName) || !isName(fieldName))
+        if (!isMapName(regName) || !isMapName(fieldName))
             fail("'" + full +
                  "' is not a field name (REGISTER.FIELD, each a letter or _ first, then letters, "
                  "digits or _)");
@@ -158,7 +188,8 @@ private:
 
     std::string source_;
     unsigned number_ = 0;
-    RegisterMap::Parts parts_;
+    std::vector<MapRegister> parts_;
+    std::optional<MapChip> chip_;
     std::map<std::string, unsigned> lines_;
     std::map<std::string, size_t> partOf_;  // where each register is in parts_
     std::map<std::string, unsigned> fieldLines_;
@@ -180,6 +211,13 @@ const char* accessText(Access access) {
     }
 }
 
+bool isMapName(const std::string& word) {
+    if (!looksLikeName(word)) return false;
+    for (const char c : word)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_') return false;
+    return true;
+}
+
 bool looksLikeName(const std::string& word) {
     return !word.empty() &&
            (std::isalpha(static_cast<unsigned char>(word[0])) != 0 || word[0] == '_');
@@ -197,7 +235,9 @@ RegisterMap RegisterMap::parse(const std::string& text, const std::string& sourc
     }
     RegisterMap map;
     map.source_ = source;
-    map.registers_ = reader.finish();
+    RegisterMap::Parts parts = reader.finish();
+    map.registers_ = std::move(parts.registers);
+    map.chip_ = std::move(parts.chip);
     map.index();
     return map;
 }
@@ -226,7 +266,9 @@ RegisterMap RegisterMap::load(const std::string& path) {
         throw MapError("cannot read the register map " + path + ": " + lines.problem());
     RegisterMap map;
     map.source_ = path;
-    map.registers_ = reader.finish();
+    RegisterMap::Parts parts = reader.finish();
+    map.registers_ = std::move(parts.registers);
+    map.chip_ = std::move(parts.chip);
     map.index();
     return map;
 }

@@ -6,6 +6,7 @@
 //   CTRL       0x07     byte
 //   CTRL.EN    0              # bit 0
 //   CTRL.MODE  5:4            # bits 5 down to 4
+//   chip SENSOR 0x03          # the chip it describes (optional)
 //
 // Everything is checked while the file is read: a bad line, a duplicate
 // name or address, or a field that overlaps another is refused with the
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +46,14 @@ struct MapRegister {
     std::vector<MapField> fields;  // in the order of the file
 };
 
+// The chip a map says it describes: "chip NAME DEV [HW]".
+struct MapChip {
+    std::string name;  // "SENSOR", a name as a register's
+    std::uint8_t device;
+    std::uint8_t hw;  // the library's default hardware address when not given
+    unsigned line;    // where the map says so, for messages
+};
+
 // A name the user wrote: a register, or one of its fields.
 struct MapLookup {
     const MapRegister* reg = nullptr;  // nullptr: no such name
@@ -52,7 +62,10 @@ struct MapLookup {
 
 class RegisterMap {
 public:
-    using Parts = std::vector<MapRegister>;
+    struct Parts {
+        std::vector<MapRegister> registers;
+        std::optional<MapChip> chip;
+    };
 
     // Reads and checks the file; throws MapError.
     static RegisterMap load(const std::string& path);
@@ -61,6 +74,8 @@ public:
 
     const std::string& source() const { return source_; }
     const std::vector<MapRegister>& registers() const { return registers_; }
+    // The chip its "chip" line names, if it has one.
+    const std::optional<MapChip>& chip() const { return chip_; }
     size_t fieldCount() const;
     // "CTRL" or "CTRL.MODE".
     MapLookup find(const std::string& name) const;
@@ -72,6 +87,7 @@ private:
 
     std::string source_;
     std::vector<MapRegister> registers_;
+    std::optional<MapChip> chip_;
     // Lookups by name and by width and address, into registers_.
     std::unordered_map<std::string, size_t> byName_;
     std::unordered_map<std::uint32_t, size_t> byAddress_;
@@ -84,12 +100,15 @@ public:
     using UsageError::UsageError;
 };
 
-// The map that register names are looked up in while commands are checked:
-// set by --map, replaced by a session's 'map FILE'; empty when none.
+// A loaded map, shared by the commands that use it; empty when none.
 using MapSlot = std::shared_ptr<const RegisterMap>;
 
 // "read-only", "write-only" or "read-write".
 const char* accessText(Access access);
+
+// True for a name as a map gives one: a letter or _ first, then letters,
+// digits or _.
+bool isMapName(const std::string& word);
 
 // True for a word that can only be a register name (not a number, not an
 // option): a letter or '_' first.

@@ -83,9 +83,10 @@ std::vector<std::string> mapNames(const RegisterMap* map) {
 
 // The candidates for a word that holds this: names, files, or nothing. The
 // prompt completes no folders.
-void offer(Holds holds, const std::string& typed, const RegisterMap* map, Completion& completion) {
+void offer(Holds holds, const std::string& typed, const std::vector<std::string>& names,
+           Completion& completion) {
     switch (holds) {
-    case Holds::kRegister: completion.words = matching(mapNames(map), typed); break;
+    case Holds::kRegister: completion.words = matching(names, typed); break;
     case Holds::kFile: completion.files = true; break;
     case Holds::kCommand: completion.words = matching(commandWords(""), typed); break;
     case Holds::kValue:
@@ -93,10 +94,25 @@ void offer(Holds holds, const std::string& typed, const RegisterMap* map, Comple
     }
 }
 
+Completion completeWordFrom(const std::vector<std::string>& before, const std::string& typed,
+                            const std::vector<std::string>& names);
+
 }  // namespace
 
 Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
                         const RegisterMap* map) {
+    return completeWordFrom(before, typed, mapNames(map));
+}
+
+Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
+                        const ChipMaps& maps) {
+    return completeWordFrom(before, typed, maps.names());
+}
+
+namespace {
+
+Completion completeWordFrom(const std::vector<std::string>& before, const std::string& typed,
+                            const std::vector<std::string>& names) {
     Completion completion;
     // A session line's own -a DEV and --hw HW come before its command.
     size_t at = 0;
@@ -125,7 +141,7 @@ Completion completeWord(const std::vector<std::string>& before, const std::strin
     }
     const ArgumentScan scan(optionsOf(name), words);
     if (const OptionSpec* option = scan.pending()) {
-        offer(option->holds, typed, map, completion);
+        offer(option->holds, typed, names, completion);
         return completion;
     }
     if (startsWith(typed, "-")) {
@@ -135,8 +151,10 @@ Completion completeWord(const std::vector<std::string>& before, const std::strin
     // The positional argument being typed.
     const size_t position = scan.positionals().size();
     if (position < form->arguments.size())
-        offer(form->arguments[position].holds, typed, map, completion);
+        offer(form->arguments[position].holds, typed, names, completion);
     return completion;
 }
+
+}  // namespace
 
 }  // namespace dravo

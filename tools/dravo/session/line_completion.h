@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "map/register_map.h"
+#include "map/chip_maps.h"
 
 namespace dravo {
 
@@ -19,5 +19,8 @@ struct Completion {
 // start. map may be null (no map loaded).
 Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
                         const RegisterMap* map);
+// The same with the names of every map loaded (CHIP.REG too).
+Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
+                        const ChipMaps& maps);
 
 }  // namespace dravo

@@ -37,12 +37,13 @@ void reportUsage(Context& ctx, const CommandError& error) {
     ctx.out.failure(Failure{error.command, kUsageError, error.what(), "", error.usage, error.word});
 }
 
-// Parses one line for the session; nullopt after reporting a usage error.
-std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
+// Parses one line for the session against scope (the maps, and the target
+// as the lines before it leave it); nullopt after reporting a usage error.
+std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line, LineScope& scope) {
     try {
         if (line.text.find('\0') != std::string::npos)
             throw CommandError("", std::string("the line ") + formats::kNulByte, "");
-        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap);
+        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &scope);
         if (parsed.name == "run")
             throw CommandError("run", "a session cannot run another session", "");
         return parsed;
@@ -128,7 +129,10 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
     if (!text) return kUsageError;
 
     // Every line up to quit is checked before the first one runs; what
-    // follows quit is neither checked nor run.
+    // follows quit is neither checked nor run. The check follows the
+    // target as 'address' lines will choose it, so that each line's names
+    // and access are those of the target it will address.
+    LineScope scope = ctx.scope();
     std::vector<ScriptLine> lines;
     std::vector<ParsedCommand> commands;
     bool wellFormed = true;
@@ -143,7 +147,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         if (words->empty()) continue;
         if (isQuit(*words)) break;
         placeMapBesideScript(options.file, *words);
-        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words});
+        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words}, scope);
         if (!parsed) {
             wellFormed = false;
             continue;
@@ -179,7 +183,7 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
     std::string text;
     unsigned number = 0;
     const std::string source = terminal ? "" : "stdin";
-    if (terminal) completeNamesFrom(&ctx.registerMap);
+    if (terminal) completeNamesFrom(&ctx.registerMaps);
     const std::string where = terminal ? "the terminal" : source;
     LineReader reader(stdin, source, false);
     for (;;) {
@@ -225,7 +229,8 @@ ExitCode runStream(Context& ctx, const SessionOptions& options, bool terminal) {
             if (words->empty()) continue;
             if (isQuit(*words)) return worst;
             if (!terminal) echo(ctx, options, text);
-            if (auto parsed = parseLine(ctx, {number, text, *words}))
+            LineScope scope = ctx.scope();  // the lines before it have run
+            if (auto parsed = parseLine(ctx, {number, text, *words}, scope))
                 code = runCommand(ctx, *parsed);
         }
         if (code == kSuccess) continue;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "map/register_map.h"
+#include "map/chip_maps.h"
 
 namespace dravo {
 
@@ -18,6 +18,6 @@ LineStatus readTerminalLine(const char* prompt, std::string& line);
 
 // Tab offers the register names of the map in this slot (the session's,
 // which 'map FILE' replaces).
-void completeNamesFrom(const MapSlot* map);
+void completeNamesFrom(const ChipMaps* maps);
 
 }  // namespace dravo

@@ -26,7 +26,7 @@ std::string historyFile() {
     return home && *home ? std::string(home) + "/.dravo_history" : "";
 }
 
-const MapSlot* completionMap = nullptr;
+const ChipMaps* completionMaps = nullptr;
 std::vector<std::string> matches;
 
 char* nextMatch(const char*, int state) {
@@ -42,8 +42,8 @@ char** completeLine(const char* typed, int start, int) {
     } catch (const UsageError&) {
         return nullptr;  // inside an open quote
     }
-    const RegisterMap* map = completionMap && *completionMap ? completionMap->get() : nullptr;
-    const Completion completion = completeWord(before, typed, map);
+    const Completion completion = completionMaps ? completeWord(before, typed, *completionMaps)
+                                                 : completeWord(before, typed, nullptr);
     if (completion.files) return rl_completion_matches(typed, rl_filename_completion_function);
     matches = completion.words;
     return rl_completion_matches(typed, nextMatch);
@@ -64,7 +64,7 @@ void setUp() {
 
 }  // namespace
 
-void completeNamesFrom(const MapSlot* map) { completionMap = map; }
+void completeNamesFrom(const ChipMaps* maps) { completionMaps = maps; }
 
 LineStatus readTerminalLine(const char* prompt, std::string& line) {
     setUp();

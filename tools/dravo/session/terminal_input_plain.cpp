@@ -6,7 +6,7 @@
 
 namespace dravo {
 
-void completeNamesFrom(const MapSlot*) {}  // no completion without line editing
+void completeNamesFrom(const ChipMaps*) {}  // no completion without line editing
 
 LineStatus readTerminalLine(const char* prompt, std::string& line) {
     std::fputs(prompt, stdout);

@@ -278,7 +278,7 @@ TEST(Help, GroupsAndTheOverviewListTheirCommands) {
     const ToolRun overview = runTool({{"--help"}, {}, ""});
     EXPECT_EQ(overview.exitCode, 0);
     for (const char* synopsis :
-         {"get [-w] REG [COUNT]", "buffer to-i2c REG COUNT", "spi get REG",
+         {"get [-w] REG [COUNT]", "buffer to-i2c [-f] REG COUNT", "spi get REG",
           "install [--force | --loader] DIR", "run [-k] [-x] [FILE]",
           "set [-w] [-m MASK] [-r] REG VALUE...", "expect [-w] REG VALUE [MASK]",
           "detect [FIRST [LAST]]", "sleep DURATION"})

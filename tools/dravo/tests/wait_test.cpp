@@ -293,12 +293,13 @@ TEST(Wait, AFieldOfTheMapByName) {
     EXPECT_EQ(result["field_expected"], 2);
     EXPECT_EQ(result["value"], 0x27);
     EXPECT_EQ(result["mask"], 0x30);
-    // wait takes no -f, with a name as with a number.
+    // -f goes with a name as with a number: the field is read.
     const ToolRun forced =
-        runTool({{"-q", "--map", map, "wait", "-f", "STATUS.READY", "0"}, {}, ""});
-    EXPECT_EQ(forced.exitCode, 2);
-    EXPECT_THAT(forced.err, StartsWith("dravo wait: unknown option -f"));
-    EXPECT_TRUE(forced.sentNothing());
+        runTool({{"-q", "--map", map, "wait", "-f", "--timeout", "0s", "STATUS.READY", "0"},
+                 {{"BRELDRAVO_SIM_IMAGE", image}},
+                 ""});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_FALSE(forced.sentNothing());
 }
 
 // A word is compared whole: its low byte alone never satisfies the wait,

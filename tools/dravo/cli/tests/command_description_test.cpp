@@ -61,9 +61,11 @@ std::vector<std::string> namesOf(const OptionSpec& option) {
 // The message parseCommand gives for a command line, or "" if it parses.
 std::string messageOf(const std::vector<std::string>& words,
                       dravo::Where where = dravo::Where::kCommandLine) {
-    dravo::MapSlot map;
+    dravo::ChipMaps maps;
+    dravo::LineScope scope;
+    scope.maps = &maps;
     try {
-        dravo::parseCommand(words, where, &map);
+        dravo::parseCommand(words, where, &scope);
     } catch (const dravo::CommandError& error) {
         return error.what();
     } catch (const dravo::UsageError& error) {
