@@ -8,6 +8,7 @@
 #include "base/interrupt.h"
 #include "cli/map_commands.h"
 #include "cli/options.h"
+#include "cli/script_paths.h"
 
 namespace dravo {
 
@@ -158,7 +159,8 @@ bool isListed(const std::string& name) {
                        [](const CommandSpec* form) { return form->summary != nullptr; });
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, MapSlot* map,
+                           ScriptFiles* script) {
     ParsedCommand parsed;
     const std::vector<std::string> words =
         where == Where::kSession ? takeLineOptions(line, parsed) : line;
@@ -185,10 +187,11 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Ma
                            "", name);
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
     const bool inSession = where == Where::kSession;
+    if (script != nullptr) placeScriptPaths(*form, given, *script);
     try {
         if (std::optional<Action> mapped = applyRegisterMap(*form, given, map ? *map : MapSlot()))
             return withAction(parsed, name, *mapped, form->needsBoard);
-        Words arguments(name, std::move(given), form->options, inSession, map);
+        Words arguments(name, std::move(given), form->options, inSession, map, script);
         return withAction(parsed, name, form->parse(arguments), form->needsBoard);
     } catch (const UnknownOption& error) {
         // A global option after the command says where it goes.

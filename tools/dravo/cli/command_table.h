@@ -39,9 +39,11 @@ enum class Where { kCommandLine, kSession };
 // words[0] (and words[1] for a group) name the command; in a session, -a DEV
 // and --hw HW may come first, for that line. Throws CommandError for a usage
 // mistake, with what to show. Register names are looked up in *map, which a
-// 'map FILE' command replaces (no map when map is null).
+// 'map FILE' command replaces (no map when map is null). script: the line
+// is a script file's, checked before the script runs; its paths are taken
+// from the script's folder (script_paths.h).
 ParsedCommand parseCommand(const std::vector<std::string>& words, Where where,
-                           MapSlot* map = nullptr);
+                           MapSlot* map = nullptr, ScriptFiles* script = nullptr);
 
 // Runs a parsed command under its name: opens the board first if the
 // command needs it (a failed open is its failure), then its action.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 #include "board/expectation.h"
 #include "base/interrupt.h"
@@ -294,16 +293,6 @@ Action parseMap(Words& words) {
 }
 
 }  // namespace
-
-void placeMapBesideScript(const std::string& script, std::vector<std::string>& words) {
-    if (words.empty() || words[0] != "map") return;
-    const std::filesystem::path folder = std::filesystem::path(script).parent_path();
-    if (folder.empty()) return;
-    for (size_t i = 1; i < words.size(); ++i) {
-        if (isOption(words[i]) || words[i].empty()) continue;
-        if (std::filesystem::path(words[i]).is_relative()) words[i] = (folder / words[i]).string();
-    }
-}
 
 std::vector<CommandSpec> mapCommands() {
     return {

@@ -21,8 +21,4 @@ namespace dravo {
 std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std::string>& args,
                                        const MapSlot& map);
 
-// A script's 'map FILE' line names FILE from the script's folder (a script
-// and its map travel together); words is the line.
-void placeMapBesideScript(const std::string& script, std::vector<std::string>& words);
-
 }  // namespace dravo

@@ -1,6 +1,7 @@
 #include "commands/image_plan.h"
 
 #include "base/interrupt.h"
+#include "base/script_files.h"
 #include "board/register_io.h"
 #include "formats/register_image.h"
 
@@ -50,15 +51,35 @@ ImagePlan readImagePlan(const std::string& path, Range range) {
 
 }  // namespace
 
-ImagePlan takeImagePlan(const std::string& path, Words& words) {
+ImageSource::ImageSource(const std::string& path, Words& words) : path_(path) {
     words.expect({}, 1);
-    Range range{0, 0xFFFF};
-    if (words.count() > 0) range = parseRange(words.at(0));
-    ImagePlan plan = readImagePlan(path, range);
+    if (words.count() > 0) {
+        range_ = parseRange(words.at(0));
+        rangeText_ = words.at(0);
+    }
+    const ScriptFiles* script = words.script();
+    if (script == nullptr)
+        read_ = plan();
+    else if (!script->written(path_))
+        plan();
+}
+
+ImagePlan ImageSource::plan() const {
+    if (read_) return *read_;
+    ImagePlan plan = readImagePlan(path_, range_);
     if (plan.cells.empty())
         throw UsageError("no I2C register of the image " + plan.path + " is in RANGE " +
-                         (words.count() > 0 ? words.at(0) : "0-0xffff"));
+                         rangeText_);
     return plan;
+}
+
+std::optional<ImagePlan> ImageSource::planFor(Context& ctx) const {
+    try {
+        return plan();
+    } catch (const UsageError& error) {
+        ctx.fail(kUsageError, error.what());
+        return std::nullopt;
+    }
 }
 
 std::uint16_t targetOf(const ImageCell& cell, std::uint16_t chosenWord) {

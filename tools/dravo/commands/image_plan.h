@@ -29,12 +29,32 @@ struct ImagePlan {
     std::size_t spiCells = 0;      // SPI registers within it, left alone
 };
 
-// The image FILE narrowed to the RANGE among the words ("REG" or
-// "FIRST-LAST", default all), once the parser has taken its options: each
-// register once (its last value), target by target in the order of the
-// image, bytes before words. Throws UsageError for an image that is
-// refused, a malformed RANGE, or no I2C register of the image in it.
-ImagePlan takeImagePlan(const std::string& path, Words& words);
+// An image FILE and the RANGE among a line's words ("REG" or "FIRST-LAST",
+// default all), read as the file is when the line runs: a script's line
+// may follow the one that writes it (dump --image). Where the line is
+// checked long before it runs (a script file's) and no line before it
+// writes the file, the file is read at the check too, so that its mistakes
+// stop the script before anything is sent.
+class ImageSource {
+public:
+    // Once the parser has taken its options. Throws UsageError for a
+    // malformed RANGE, and for an image read now that plan() refuses.
+    ImageSource(const std::string& path, Words& words);
+
+    // The image narrowed to the range: each register once (its last
+    // value), target by target in the order of the image, bytes before
+    // words. Throws UsageError for an image that is refused, or no I2C
+    // register of the image in the range.
+    ImagePlan plan() const;
+    // The same for a running command: nullopt after reporting why (exit 2).
+    std::optional<ImagePlan> planFor(Context& ctx) const;
+
+private:
+    std::string path_;
+    std::pair<std::uint16_t, std::uint16_t> range_{0, 0xFFFF};
+    std::string rangeText_ = "0-0xffff";
+    std::optional<ImagePlan> read_;  // read at the parse of a line that runs right after it
+};
 
 // The address word of the cell's target: its own, or chosenWord's.
 std::uint16_t targetOf(const ImageCell& cell, std::uint16_t chosenWord);

@@ -246,8 +246,13 @@ Action parseProgram(Words& words) {
     words.rejectOtherFlags();
     if (!path) throw UsageError("missing --image FILE");
     const milliseconds waited = timeout ? parseDuration(*timeout, "--timeout") : milliseconds(100);
-    const ProgramPlan plan{takeImagePlan(*path, words), verify, waited};
-    return [plan](Context& ctx) { return Programming(ctx, plan).run(); };
+    const ImageSource image(*path, words);
+    return [image, verify, waited](Context& ctx) {
+        std::optional<ImagePlan> read = image.planFor(ctx);
+        if (!read) return kUsageError;
+        const ProgramPlan plan{std::move(*read), verify, waited};
+        return Programming(ctx, plan).run();
+    };
 }
 
 }  // namespace

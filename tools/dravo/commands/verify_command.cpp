@@ -37,8 +37,11 @@ std::optional<Action> parseImageVerify(Words& words) {
     const std::optional<std::string> path = words.takeOption("--image", "--image");
     if (!path) return std::nullopt;
     words.rejectOtherFlags();
-    const ImagePlan plan = takeImagePlan(*path, words);
-    return Action([plan](Context& ctx) { return runImageVerify(ctx, plan); });
+    const ImageSource image(*path, words);
+    return Action([image](Context& ctx) {
+        const std::optional<ImagePlan> plan = image.planFor(ctx);
+        return plan ? runImageVerify(ctx, *plan) : kUsageError;
+    });
 }
 
 CommandSpec verifyImageCommand() {

@@ -12,7 +12,7 @@
 #include "base/interrupt.h"
 #include "formats/input_limits.h"
 #include "formats/line_reader.h"
-#include "cli/map_commands.h"
+#include "base/script_files.h"
 #include "session/terminal_input.h"
 
 namespace dravo {
@@ -38,11 +38,13 @@ void reportUsage(Context& ctx, const CommandError& error) {
 }
 
 // Parses one line for the session; nullopt after reporting a usage error.
-std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line) {
+// script: the files of the script file being checked (null on a stream).
+std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line,
+                                       ScriptFiles* script = nullptr) {
     try {
         if (line.text.find('\0') != std::string::npos)
             throw CommandError("", std::string("the line ") + formats::kNulByte, "");
-        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap);
+        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &ctx.registerMap, script);
         if (parsed.name == "run")
             throw CommandError("run", "a session cannot run another session", "");
         return parsed;
@@ -128,7 +130,9 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
     if (!text) return kUsageError;
 
     // Every line up to quit is checked before the first one runs; what
-    // follows quit is neither checked nor run.
+    // follows quit is neither checked nor run. The lines' relative paths
+    // are taken from the script's folder.
+    ScriptFiles files(std::filesystem::path(options.file).parent_path().string());
     std::vector<ScriptLine> lines;
     std::vector<ParsedCommand> commands;
     bool wellFormed = true;
@@ -142,8 +146,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         }
         if (words->empty()) continue;
         if (isQuit(*words)) break;
-        placeMapBesideScript(options.file, *words);
-        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words});
+        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words}, &files);
         if (!parsed) {
             wellFormed = false;
             continue;
