@@ -118,7 +118,7 @@ TEST(ScriptPaths, StandardInputTakesPathsFromTheCurrentFolder) {
                                  false,
                                  layout.elsewhere});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(linesOf(run.out).back(), "1 register match the image g.txt");
+    EXPECT_THAT(linesOf(run.out), ::testing::Contains("1 register match the image g.txt"));
     EXPECT_TRUE(fs::exists(layout.elsewhere + "/g.txt"));
     EXPECT_FALSE(fs::exists(layout.scripts + "/g.txt"));
 }

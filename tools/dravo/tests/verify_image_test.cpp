@@ -259,11 +259,12 @@ TEST(VerifyImage, AScriptProgramsTheImageAsItIsWhenItsLineRuns) {
                            image + "\nget 0x10\n");
         const ToolRun run = runTool({{"-q", "run", script}, {}, ""});
         EXPECT_EQ(run.exitCode, 0) << state.first << ": " << run.err;
-        EXPECT_THAT(linesOf(run.out),
-                    ::testing::Contains(StartsWith(
-                        "programmed 1 register of I2C target 0xa003 from " + image + " (")))
+        const std::vector<std::string> out = linesOf(run.out);
+        ASSERT_FALSE(out.empty()) << state.first;
+        EXPECT_THAT(out, ::testing::Contains(StartsWith(
+                             "programmed 1 register of I2C target 0xa003 from " + image + " (")))
             << state.first;
-        EXPECT_EQ(linesOf(run.out).back(), "0x00") << state.first;
+        EXPECT_EQ(out.back(), "0x00") << state.first;
     }
 }
 
