@@ -16,21 +16,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kMap[] = "CTRL 0x10 byte\n";
+const char kBesideMap[] = "CTRL 0x10 byte\n";
 
 // Register 0x10 of the chosen target at 0x42.
-const char kImage[] =
+const char kBesideImage[] =
     "I2C target 0xa003 (hardware address 0xa0, device address 0x03): byte registers 0x0010 to "
     "0x0010\n"
     "0010: 42\n";
 
 // A script and its files in DIR/scripts, run from DIR/elsewhere.
-struct Layout {
+struct ScriptLayout {
     ScratchDir dir;
     std::string scripts = dir.path() + "/scripts";
     std::string elsewhere = dir.path() + "/elsewhere";
 
-    Layout() {
+    ScriptLayout() {
         fs::create_directory(scripts);
         fs::create_directory(elsewhere);
     }
@@ -48,9 +48,9 @@ TEST(ScriptPaths, AScriptsFilesAreBesideItWhereverItRunsFrom) {
         "get CTRL\n";
     // How the script is named: from the folder it runs in, or in full.
     for (const bool absolute : {false, true}) {
-        Layout layout;
-        layout.write("regs.map", kMap);
-        layout.write("p.txt", kImage);
+        ScriptLayout layout;
+        layout.write("regs.map", kBesideMap);
+        layout.write("p.txt", kBesideImage);
         const std::string script = layout.write("s.dravo", lines);
         const std::string named = absolute ? script : "../scripts/s.dravo";
         const std::string folder = absolute ? layout.scripts : "../scripts";
@@ -77,7 +77,7 @@ TEST(ScriptPaths, EveryFormOfAFileOptionIsPlaced) {
                                             "dump -i g.txt 0 0", "dump -ig.txt 0 0",
                                             "-a 3 dump -w -i g.txt 0 0"};
     for (const std::string& dump : dumps) {
-        Layout layout;
+        ScriptLayout layout;
         const std::string script =
             layout.write("s.dravo", dump + "\nverify --image=g.txt\nprogram --image g.txt\n");
         const ToolRun run =
@@ -93,7 +93,7 @@ TEST(ScriptPaths, EveryFormOfAFileOptionIsPlaced) {
 
 // A mistake names the file where the script's line looked for it.
 TEST(ScriptPaths, MessagesNameThePathAsPlaced) {
-    Layout layout;
+    ScriptLayout layout;
     const std::string script = layout.write("s.dravo", "verify --image none.txt\n");
     const ToolRun run =
         runTool({{"-q", "run", "../scripts/s.dravo"}, {}, "", "", "", false, layout.elsewhere});
@@ -106,9 +106,9 @@ TEST(ScriptPaths, MessagesNameThePathAsPlaced) {
 
 // Standard input has no folder of its own: the current one.
 TEST(ScriptPaths, StandardInputTakesPathsFromTheCurrentFolder) {
-    Layout layout;
-    layout.dir.write("elsewhere/regs.map", kMap);
-    layout.dir.write("elsewhere/p.txt", kImage);
+    ScriptLayout layout;
+    layout.dir.write("elsewhere/regs.map", kBesideMap);
+    layout.dir.write("elsewhere/p.txt", kBesideImage);
     const ToolRun run = runTool({{"-q", "run"},
                                  {},
                                  "map regs.map\nprogram --image p.txt\ndump --image g.txt 0x10 "
@@ -125,8 +125,8 @@ TEST(ScriptPaths, StandardInputTakesPathsFromTheCurrentFolder) {
 
 // An absolute path is the file it names, from a script too.
 TEST(ScriptPaths, AbsolutePathsAreUsedAsGiven) {
-    Layout layout;
-    const std::string map = layout.dir.write("elsewhere/regs.map", kMap);
+    ScriptLayout layout;
+    const std::string map = layout.dir.write("elsewhere/regs.map", kBesideMap);
     const std::string image = layout.elsewhere + "/g.txt";
     const std::string script =
         layout.write("s.dravo", "map " + map + "\ndump --image " + image +
