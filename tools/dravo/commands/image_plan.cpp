@@ -57,6 +57,8 @@ ImageSource::ImageSource(const std::string& path, Words& words) : path_(path) {
         range_ = parseRange(words.at(0));
         rangeText_ = words.at(0);
     }
+    // A line that runs right after its parse keeps what it read; a script's
+    // line is checked now and reads the file again when it runs.
     const ScriptFiles* script = words.script();
     if (script == nullptr)
         read_ = plan();
