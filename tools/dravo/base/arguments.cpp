@@ -96,7 +96,7 @@ ArgumentScan::ArgumentScan(const std::vector<OptionSpec>& options,
                 else
                     uses_.push_back({option, std::nullopt});
             } else if (option < options_.size() && options_[option].takesValue()) {
-                uses_.push_back({option, word.substr(eq + 1)});
+                uses_.push_back({option, word.substr(eq + 1), ValuePlace{i, eq + 1}});
             } else {
                 unknown_.push_back(word);
             }
@@ -136,7 +136,9 @@ void ArgumentScan::readShort(const std::vector<std::string>& words, size_t& i) {
         else
             uses_.push_back({option, std::nullopt});
     } else if (option < options_.size() && options_[option].takesValue()) {
-        uses_.push_back({option, rest.substr(2)});
+        std::optional<ValuePlace> place;
+        if (rest == words[i]) place = ValuePlace{i, 2};
+        uses_.push_back({option, rest.substr(2), place});
     } else {
         unknown_.push_back(rest);
     }
@@ -149,12 +151,20 @@ void ArgumentScan::readValue(size_t option, const std::vector<std::string>& word
         uses_.push_back({option, std::nullopt});
         return;
     }
-    uses_.push_back({option, words[++i]});
+    ++i;
+    uses_.push_back({option, words[i], ValuePlace{i, 0}});
 }
 
 bool ArgumentScan::givesAt(size_t index) const {
     return std::any_of(uses_.begin(), uses_.end(),
                        [index](const Use& use) { return use.option == index; });
+}
+
+std::vector<ArgumentScan::ValuePlace> ArgumentScan::valuePlacesAt(size_t index) const {
+    std::vector<ValuePlace> places;
+    for (const Use& use : uses_)
+        if (use.option == index && use.place) places.push_back(*use.place);
+    return places;
 }
 
 std::optional<std::string> ArgumentScan::valueAt(size_t index) const {
@@ -166,7 +176,7 @@ std::optional<std::string> ArgumentScan::valueAt(size_t index) const {
 
 Words::Words(std::string command, std::vector<std::string> words,
              const std::vector<OptionSpec>& options, bool inSession, LineScope* scope,
-             std::shared_ptr<const RegisterMap> map)
+             std::shared_ptr<const RegisterMap> map, const ScriptFiles* script)
     : command_(std::move(command)),
       words_(std::move(words)),
       options_(options),
@@ -174,7 +184,8 @@ Words::Words(std::string command, std::vector<std::string> words,
       taken_(options_.size(), false),
       inSession_(inSession),
       scope_(scope),
-      map_(std::move(map)) {}
+      map_(std::move(map)),
+      script_(script) {}
 
 size_t Words::take(const char* shortName, const char* longName, bool value) {
     // The names given (one may be repeated: "--timeout", "--timeout") are

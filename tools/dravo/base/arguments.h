@@ -15,6 +15,7 @@ namespace dravo {
 
 class RegisterMap;
 struct LineScope;
+class ScriptFiles;
 
 // A mistake in how a command was written: exit code 2, nothing sent.
 class UsageError : public std::runtime_error {
@@ -53,6 +54,7 @@ struct OptionSpec {
     Holds holds = Holds::kValue;      // what the value holds
     Offered offered = Offered::kBothNames;
     bool documented = true;  // the command's help (and the man page) name it
+    bool writes = false;     // the value is a file the command writes (dump --image)
 
     constexpr bool takesValue() const { return value != nullptr; }
     bool hasName(const std::string& name) const {
@@ -77,6 +79,12 @@ struct OptionSpec {
     constexpr OptionSpec undocumented() const {
         OptionSpec copy = *this;
         copy.documented = false;
+        return copy;
+    }
+    // A copy whose value is a file the command writes.
+    constexpr OptionSpec writing() const {
+        OptionSpec copy = *this;
+        copy.writes = true;
         return copy;
     }
 };
@@ -112,6 +120,14 @@ public:
     // The same by one of the option's names.
     bool gives(const char* name) const { return givesAt(find(name)); }
     std::optional<std::string> valueOf(const char* name) const { return valueAt(find(name)); }
+    // Where the values given to options[index] are: each one the end of a
+    // word, from a position on ("--image=FILE" from 8, "-iFILE" from 2,
+    // FILE from 0). A value inside a bundle of letters has none.
+    struct ValuePlace {
+        size_t word;
+        size_t from;
+    };
+    std::vector<ValuePlace> valuePlacesAt(size_t index) const;
     // An option with a value given without it (nullptr if none).
     const OptionSpec* missingValue() const { return missing_; }
     // The option of the last word, when its value is the next word, yet to
@@ -124,6 +140,7 @@ private:
     struct Use {
         size_t option;
         std::optional<std::string> value;
+        std::optional<ValuePlace> place = std::nullopt;  // where the value is among the words
     };
     // The option with this name; options.size() if none.
     size_t find(const std::string& name) const;
@@ -160,10 +177,13 @@ public:
     // inSession: messages show session lines rather than command lines.
     // scope: the maps and the target of the line (map/chip_maps.h), which
     // 'map' and 'address' lines change (may be null); map: the map of the
-    // target the command addresses.
+    // target the command addresses. script: the files of the script file
+    // this line is checked in, before the script runs (null for a line that
+    // runs as soon as it is parsed).
     Words(std::string command, std::vector<std::string> words,
           const std::vector<OptionSpec>& options, bool inSession = false,
-          LineScope* scope = nullptr, std::shared_ptr<const RegisterMap> map = nullptr);
+          LineScope* scope = nullptr, std::shared_ptr<const RegisterMap> map = nullptr,
+          const ScriptFiles* script = nullptr);
 
     // Whether the flag (short "-w" or long "--word") was given.
     bool takeFlag(const char* shortName, const char* longName);
@@ -188,6 +208,9 @@ public:
     const std::shared_ptr<const RegisterMap>& map() const { return map_; }
     // The command is a session's line.
     bool inSession() const { return inSession_; }
+    // The line is a script file's, checked before the script runs: what the
+    // script's lines before it write (null otherwise).
+    const ScriptFiles* script() const { return script_; }
 
 private:
     // The described option these names are; marks it taken.
@@ -201,6 +224,7 @@ private:
     bool inSession_;
     LineScope* scope_;
     std::shared_ptr<const RegisterMap> map_;
+    const ScriptFiles* script_;
 };
 
 // True for a word that is a negative number, not an option: "-1", "-0x10".

@@ -8,6 +8,7 @@
 #include "base/interrupt.h"
 #include "cli/map_commands.h"
 #include "cli/options.h"
+#include "cli/script_paths.h"
 
 namespace dravo {
 
@@ -161,7 +162,8 @@ bool isListed(const std::string& name) {
                        [](const CommandSpec* form) { return form->summary != nullptr; });
 }
 
-ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, LineScope* scope) {
+ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, LineScope* scope,
+                           ScriptFiles* script) {
     ParsedCommand parsed;
     const std::vector<std::string> words =
         where == Where::kSession ? takeLineOptions(line, parsed) : line;
@@ -188,6 +190,7 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Li
                            "", name);
     if (asksForHelp(words, rest)) return withAction(parsed, name, printHelp(name), false);
     const bool inSession = where == Where::kSession;
+    if (script != nullptr) placeScriptPaths(*form, given, *script);
     LineScope none;
     LineScope& lineScope = scope ? *scope : none;
     // The line's target while it is checked; put back after it unless the
@@ -217,7 +220,7 @@ ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, Li
             result = withAction(parsed, name, *mapped, form->needsBoard);
         } else {
             Words arguments(name, std::move(given), form->options, inSession, &lineScope,
-                            lineScope.map());
+                            lineScope.map(), script);
             result = withAction(parsed, name, form->parse(arguments), form->needsBoard);
         }
         restore(!onChip && !parsed.device && !parsed.hw);

@@ -42,8 +42,10 @@ enum class Where { kCommandLine, kSession };
 // scope's maps for the target the line addresses; 'map' lines add to the
 // maps, and 'address' lines (without a line's own -a or --hw) change the
 // scope's target for the lines after them (no maps when scope is null).
+// script: the line is a script file's, checked before the script runs; its
+// paths are taken from the script's folder (script_paths.h).
 ParsedCommand parseCommand(const std::vector<std::string>& words, Where where,
-                           LineScope* scope = nullptr);
+                           LineScope* scope = nullptr, ScriptFiles* script = nullptr);
 
 // Runs a parsed command under its name: opens the board first if the
 // command needs it (a failed open is its failure), then its action.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 #include "board/expectation.h"
 #include "base/interrupt.h"
@@ -354,18 +353,6 @@ void loadMapOptions(const std::vector<std::string>& options, ChipMaps& maps) {
                                        maps.unbound()->source() + ")") +
                            "; one --map a chip");
         maps.add(map, bind);
-    }
-}
-
-void placeMapBesideScript(const std::string& script, std::vector<std::string>& words) {
-    if (words.empty() || words[0] != "map") return;
-    const std::filesystem::path folder = std::filesystem::path(script).parent_path();
-    if (folder.empty()) return;
-    // FILE, the first word that is no option; DEV and HW stay.
-    for (size_t i = 1; i < words.size(); ++i) {
-        if (isOption(words[i]) || words[i].empty()) continue;
-        if (std::filesystem::path(words[i]).is_relative()) words[i] = (folder / words[i]).string();
-        return;
     }
 }
 

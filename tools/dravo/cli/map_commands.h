@@ -27,8 +27,4 @@ std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std:
 // for the same chip (or a second unbound one).
 void loadMapOptions(const std::vector<std::string>& options, ChipMaps& maps);
 
-// A script's 'map FILE [DEV [HW]]' line names FILE from the script's folder (a script
-// and its map travel together); words is the line.
-void placeMapBesideScript(const std::string& script, std::vector<std::string>& words);
-
 }  // namespace dravo

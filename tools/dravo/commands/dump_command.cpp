@@ -28,6 +28,10 @@ struct DumpPlan {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
+// --image FILE: a file that dump writes.
+constexpr OptionSpec kImageOption =
+    valueOption("-i", "--image", "FILE", Holds::kFile).offering(Offered::kLongName).writing();
+
 // The image file: every line flushed as it is written. False once a write
 // failed (errno says why).
 bool writeImage(std::FILE* image, const std::string& text) {
@@ -109,8 +113,7 @@ Action parseDump(Words& words) {
 CommandSpec dumpCommand() {
     return {"dump",
             "dump [-w] [-f] [--image FILE] [FIRST [LAST]]",
-            {kWordOption, kForceOption, kYesOption,
-             valueOption("-i", "--image", "FILE", Holds::kFile).offering(Offered::kLongName)},
+            {kWordOption, kForceOption, kYesOption, kImageOption},
             {{"FIRST"}, {"LAST"}},
             "hex table of I2C registers",
             "Reads registers FIRST to LAST of the I2C target and prints them as a hex\n"

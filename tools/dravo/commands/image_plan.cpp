@@ -1,6 +1,7 @@
 #include "commands/image_plan.h"
 
 #include "base/interrupt.h"
+#include "base/script_files.h"
 #include "board/register_io.h"
 #include "formats/register_image.h"
 
@@ -50,23 +51,49 @@ ImagePlan readImagePlan(const std::string& path, Range range) {
 
 }  // namespace
 
-ImagePlan takeImagePlan(const std::string& path, Words& words) {
+ImageSource::ImageSource(const std::string& path, Words& words, Guard guard)
+    : path_(path), guard_(std::move(guard)) {
     words.expect({}, 1);
-    Range range{0, 0xFFFF};
-    if (words.count() > 0) range = parseRange(words.at(0));
-    ImagePlan plan = readImagePlan(path, range);
+    if (words.count() > 0) {
+        range_ = parseRange(words.at(0));
+        rangeText_ = words.at(0);
+    }
+    // A line that runs right after its parse keeps what it read; a script's
+    // line is checked now and reads the file again when it runs.
+    const ScriptFiles* script = words.script();
+    std::optional<ImagePlan> now;
+    if (script == nullptr)
+        now = read_ = plan();
+    else if (!script->written(path_))
+        now = plan();
+    if (now && words.scope() != nullptr) guard_(*now, *words.scope());
+}
+
+ImagePlan ImageSource::plan() const {
+    if (read_) return *read_;
+    ImagePlan plan = readImagePlan(path_, range_);
     if (plan.cells.empty())
         throw UsageError("no I2C register of the image " + plan.path + " is in RANGE " +
-                         (words.count() > 0 ? words.at(0) : "0-0xffff"));
+                         rangeText_);
     return plan;
 }
 
-void guardImageCells(const Words& words, const ImagePlan& plan, Use use, bool force) {
-    const LineScope* scope = words.scope();
-    if (force || scope == nullptr || scope->maps == nullptr) return;
+std::optional<ImagePlan> ImageSource::planFor(Context& ctx) const {
+    try {
+        ImagePlan read = plan();
+        guard_(read, ctx.scope());
+        return read;
+    } catch (const UsageError& error) {
+        ctx.fail(kUsageError, error.what());
+        return std::nullopt;
+    }
+}
+
+void guardImageCells(const LineScope& scope, const ImagePlan& plan, Use use, bool force) {
+    if (force || scope.maps == nullptr) return;
     for (const ImageCell& cell : plan.cells) {
-        const std::uint16_t target = targetOf(cell, scope->target().word());
-        const MapSlot map = scope->maps->forTarget(
+        const std::uint16_t target = targetOf(cell, scope.target().word());
+        const MapSlot map = scope.maps->forTarget(
             {static_cast<std::uint8_t>(target >> 8), static_cast<std::uint8_t>(target & 0xFF)});
         guardRegisters(map, cell.reg, 1, cell.wide, use, force);
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,17 +31,45 @@ struct ImagePlan {
     std::size_t spiCells = 0;      // SPI registers within it, left alone
 };
 
-// The image FILE narrowed to the RANGE among the words ("REG" or
-// "FIRST-LAST", default all), once the parser has taken its options: each
-// register once (its last value), target by target in the order of the
-// image, bytes before words. Throws UsageError for an image that is
-// refused, a malformed RANGE, or no I2C register of the image in it.
-ImagePlan takeImagePlan(const std::string& path, Words& words);
+// An image FILE and the RANGE among a line's words ("REG" or "FIRST-LAST",
+// default all), read as the file is when the line runs: a script's line
+// may follow the one that writes it (dump --image). Where the line is
+// checked long before it runs (a script file's) and no line before it
+// writes the file, the file is read at the check too, so that its mistakes
+// stop the script before anything is sent.
+class ImageSource {
+public:
+    // What the command's use of the image's registers must pass (the maps'
+    // access marks, guardImageCells): throws UsageError where it may not.
+    using Guard = std::function<void(const ImagePlan&, const LineScope&)>;
+
+    // Once the parser has taken its options. Throws UsageError for a
+    // malformed RANGE, and for an image read now that plan() or guard
+    // refuses.
+    ImageSource(const std::string& path, Words& words, Guard guard);
+
+    // The image narrowed to the range: each register once (its last
+    // value), target by target in the order of the image, bytes before
+    // words. Throws UsageError for an image that is refused, or no I2C
+    // register of the image in the range.
+    ImagePlan plan() const;
+    // The same for a running command, with the guard held against the
+    // session's maps and target as they are now: nullopt after reporting
+    // why (exit 2).
+    std::optional<ImagePlan> planFor(Context& ctx) const;
+
+private:
+    std::string path_;
+    std::pair<std::uint16_t, std::uint16_t> range_{0, 0xFFFF};
+    std::string rangeText_ = "0-0xffff";
+    std::optional<ImagePlan> read_;  // read at the parse of a line that runs right after it
+    Guard guard_;
+};
 
 // Throws UsageError for the first cell whose register the map of its target
-// (words' scope: a cell of no target of its own is the line's target's)
-// keeps from this use; nothing when force.
-void guardImageCells(const Words& words, const ImagePlan& plan, Use use, bool force);
+// (a cell of no target of its own is the scope's target's) keeps from this
+// use; nothing when force.
+void guardImageCells(const LineScope& scope, const ImagePlan& plan, Use use, bool force);
 
 // The address word of the cell's target: its own, or chosenWord's.
 std::uint16_t targetOf(const ImageCell& cell, std::uint16_t chosenWord);

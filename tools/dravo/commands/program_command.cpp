@@ -247,16 +247,24 @@ Action parseProgram(Words& words) {
     words.rejectOtherFlags();
     if (!path) throw UsageError("missing --image FILE");
     const milliseconds waited = timeout ? parseDuration(*timeout, "--timeout") : milliseconds(100);
-    const ProgramPlan plan{takeImagePlan(*path, words), verify, waited};
-    guardImageCells(words, plan.image, Use::kWrite, force);
-    // The polls read each byte register written; --verify reads them all.
-    ImagePlan read = plan.image;
-    if (!verify)
-        read.cells.erase(std::remove_if(read.cells.begin(), read.cells.end(),
-                                        [](const ImageCell& cell) { return cell.wide; }),
-                         read.cells.end());
-    guardImageCells(words, read, Use::kRead, force);
-    return [plan](Context& ctx) { return Programming(ctx, plan).run(); };
+    // The writes, and the reads: the polls read each byte register written;
+    // --verify reads them all.
+    const auto guard = [force, verify](const ImagePlan& plan, const LineScope& scope) {
+        guardImageCells(scope, plan, Use::kWrite, force);
+        ImagePlan read = plan;
+        if (!verify)
+            read.cells.erase(std::remove_if(read.cells.begin(), read.cells.end(),
+                                            [](const ImageCell& cell) { return cell.wide; }),
+                             read.cells.end());
+        guardImageCells(scope, read, Use::kRead, force);
+    };
+    const ImageSource image(*path, words, guard);
+    return [image, verify, waited](Context& ctx) {
+        std::optional<ImagePlan> read = image.planFor(ctx);
+        if (!read) return kUsageError;
+        const ProgramPlan plan{std::move(*read), verify, waited};
+        return Programming(ctx, plan).run();
+    };
 }
 
 }  // namespace

@@ -38,9 +38,13 @@ std::optional<Action> parseImageVerify(Words& words) {
     if (!path) return std::nullopt;
     const bool force = words.takeFlag("-f", "--force");
     words.rejectOtherFlags();
-    const ImagePlan plan = takeImagePlan(*path, words);
-    guardImageCells(words, plan, Use::kRead, force);
-    return Action([plan](Context& ctx) { return runImageVerify(ctx, plan); });
+    const ImageSource image(*path, words, [force](const ImagePlan& plan, const LineScope& scope) {
+        guardImageCells(scope, plan, Use::kRead, force);
+    });
+    return Action([image](Context& ctx) {
+        const std::optional<ImagePlan> plan = image.planFor(ctx);
+        return plan ? runImageVerify(ctx, *plan) : kUsageError;
+    });
 }
 
 CommandSpec verifyImageCommand() {

@@ -12,7 +12,7 @@
 #include "base/interrupt.h"
 #include "formats/input_limits.h"
 #include "formats/line_reader.h"
-#include "cli/map_commands.h"
+#include "base/script_files.h"
 #include "session/terminal_input.h"
 
 namespace dravo {
@@ -39,11 +39,13 @@ void reportUsage(Context& ctx, const CommandError& error) {
 
 // Parses one line for the session against scope (the maps, and the target
 // as the lines before it leave it); nullopt after reporting a usage error.
-std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line, LineScope& scope) {
+// script: the files of the script file being checked (null on a stream).
+std::optional<ParsedCommand> parseLine(Context& ctx, const ScriptLine& line, LineScope& scope,
+                                       ScriptFiles* script = nullptr) {
     try {
         if (line.text.find('\0') != std::string::npos)
             throw CommandError("", std::string("the line ") + formats::kNulByte, "");
-        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &scope);
+        ParsedCommand parsed = parseCommand(line.words, Where::kSession, &scope, script);
         if (parsed.name == "run")
             throw CommandError("run", "a session cannot run another session", "");
         return parsed;
@@ -131,8 +133,10 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
     // Every line up to quit is checked before the first one runs; what
     // follows quit is neither checked nor run. The check follows the
     // target as 'address' lines will choose it, so that each line's names
-    // and access are those of the target it will address.
+    // and access are those of the target it will address. The lines'
+    // relative paths are taken from the script's folder.
     LineScope scope = ctx.scope();
+    ScriptFiles files(std::filesystem::path(options.file).parent_path().string());
     std::vector<ScriptLine> lines;
     std::vector<ParsedCommand> commands;
     bool wellFormed = true;
@@ -146,8 +150,7 @@ ExitCode runFile(Context& ctx, const SessionOptions& options) {
         }
         if (words->empty()) continue;
         if (isQuit(*words)) break;
-        placeMapBesideScript(options.file, *words);
-        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words}, scope);
+        std::optional<ParsedCommand> parsed = parseLine(ctx, {number, line, *words}, scope, &files);
         if (!parsed) {
             wellFormed = false;
             continue;

@@ -93,6 +93,7 @@ std::vector<CommandSpec> sessionCommands() {
          "A script FILE is checked whole first, up to its quit: a usage error on any\n"
          "line runs nothing. The first failing line stops the session with its line\n"
          "number and exit code; Ctrl-C stops it between two exchanges (exit 130).\n"
+         "Relative paths in a script's lines are taken from the script's folder.\n"
          "Standard input runs line by line as it arrives; at a terminal it shows a\n"
          "prompt with line editing, Tab completion of commands and a history file\n"
          "(~/.dravo_history, or DRAVO_HISTORY), goes on after failures, and Ctrl-C\n"

@@ -43,6 +43,32 @@ std::vector<std::string> touching(const ToolRun& run, const std::string& index) 
     return found;
 }
 
+// An image that a script writes before it verifies is read, and its
+// registers held to the maps, when the verify line runs: a map loaded after
+// the dump keeps verify from reading a write-only register of it.
+TEST(ChipMap, AnImageWrittenInTheScriptIsHeldToTheMapsWhenItsLineRuns) {
+    ScratchDir dir;
+    dir.write("sensor.map", kSensorMap);
+    const std::string script = dir.write("check.dravo",
+                                         "dump --image saved.txt 0 0xf\n"
+                                         "map sensor.map\n"
+                                         "verify --image saved.txt\n");
+    const ToolRun refused = runTool({{"-q", "run", script}, kExampleImage, ""});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr("(COMMAND) is write-only in the map"));
+    EXPECT_THAT(refused.err, HasSubstr("check.dravo:3"));
+    // The dump read register 8 once; verify sent nothing.
+    EXPECT_EQ(touching(refused, "0x0008").size(), 1u) << refused.err;
+
+    const std::string forced = dir.write("forced.dravo",
+                                         "dump --image saved.txt 0 0xf\n"
+                                         "map sensor.map\n"
+                                         "verify -f --image saved.txt\n");
+    const ToolRun done = runTool({{"-q", "run", forced}, kExampleImage, ""});
+    EXPECT_EQ(done.exitCode, 0) << done.err;
+    EXPECT_EQ(touching(done, "0x0008").size(), 2u) << done.err;
+}
+
 TEST(ChipMap, AMapOfOneChipLeavesAnotherChipAlone) {
     ScratchDir dir;
     const std::string sensor = dir.write("sensor.map", kSensorMap);

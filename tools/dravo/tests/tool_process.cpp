@@ -197,6 +197,8 @@ ToolRun runTool(const ToolInput& input) {
     }
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    if (!input.workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, input.workingDir.c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, DRAVO_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

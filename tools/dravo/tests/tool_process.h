@@ -28,6 +28,7 @@ struct ToolInput {
     std::string stdoutPath = "";  // where stdout goes instead of a file read back ("/dev/full")
     std::string stdinPath = "";   // what stdin reads instead of stdinText ("/dev/zero")
     bool stdinClosed = false;     // no descriptor 0 at all
+    std::string workingDir = "";  // the folder it runs in, instead of the test's own
 
     // A signal for the run (SIGINT, SIGTERM...; 0: none), sent once the
     // process catches it and shows every sign asked for below, so that it
