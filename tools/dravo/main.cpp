@@ -1,6 +1,8 @@
 // dravo: the command-line host of the BrelDravo library. Parses the global
 // options, then runs one subcommand (or a session of them) over one board
 // connection.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,7 +27,40 @@ std::string versionText() {
     return std::string("dravo ") + DRAVO_VERSION + "\n" + loadedLibraryVersion() + "\n";
 }
 
+// The i2c-tools command a program's path names ("/opt/x/i2cget"; on
+// Windows also "C:\x\I2CGET.EXE"), or "" for any other.
+std::string i2cToolsCommandOf(const std::string& program) {
+#ifdef _WIN32
+    std::string name = program.substr(program.find_last_of("/\\") + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+#else
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+#endif
+    const std::vector<std::string>& names = i2cToolsNames();
+    return std::find(names.begin(), names.end(), name) != names.end() ? name : "";
+}
+
 }  // namespace
+
+int runAs(const std::string& program, const std::vector<std::string>& args) {
+    const std::string command = i2cToolsCommandOf(program);
+    if (command.empty()) return run(args);
+    // i2c-tools' -V among the options; -h and --help are the command's.
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (std::find_if(args.begin(), end, [](const std::string& arg) {
+            return arg == "-V" || arg == "--version";
+        }) != end) {
+        Output out(false);
+        out.text("version", command + " version " + DRAVO_VERSION + " (dravo " + DRAVO_VERSION +
+                                ")\n" + loadedLibraryVersion() + "\n");
+        return out.writeFailed() ? kBoardFailure : kSuccess;
+    }
+    std::vector<std::string> words = {"-q", command};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(words);
+}
 
 int run(const std::vector<std::string>& args) {
     GlobalOptions options;
