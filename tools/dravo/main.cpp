@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,21 +43,26 @@ std::string i2cToolsCommandOf(const std::string& program) {
     return std::find(names.begin(), names.end(), name) != names.end() ? name : "";
 }
 
+// What an i2c-tools command's -V (--version) among its options prints
+// ("i2cget version 1.0.0 (dravo 1.0.0)" and the library's); nullopt for
+// other words.
+std::optional<std::string> i2cToolsVersion(const std::vector<std::string>& command) {
+    const std::vector<std::string>& names = i2cToolsNames();
+    if (command.empty() || std::find(names.begin(), names.end(), command[0]) == names.end())
+        return std::nullopt;
+    const auto end = std::find(command.begin(), command.end(), "--");
+    if (std::find(command.begin(), end, "-V") == end &&
+        std::find(command.begin(), end, "--version") == end)
+        return std::nullopt;
+    return command[0] + " version " + DRAVO_VERSION + " (dravo " + DRAVO_VERSION + ")\n" +
+           loadedLibraryVersion() + "\n";
+}
+
 }  // namespace
 
 int runAs(const std::string& program, const std::vector<std::string>& args) {
     const std::string command = i2cToolsCommandOf(program);
     if (command.empty()) return run(args);
-    // i2c-tools' -V among the options; -h and --help are the command's.
-    const auto end = std::find(args.begin(), args.end(), "--");
-    if (std::find_if(args.begin(), end, [](const std::string& arg) {
-            return arg == "-V" || arg == "--version";
-        }) != end) {
-        Output out(false);
-        out.text("version", command + " version " + DRAVO_VERSION + " (dravo " + DRAVO_VERSION +
-                                ")\n" + loadedLibraryVersion() + "\n");
-        return out.writeFailed() ? kBoardFailure : kSuccess;
-    }
     std::vector<std::string> words = {"-q", command};
     words.insert(words.end(), args.begin(), args.end());
     return run(words);
@@ -86,6 +92,11 @@ int run(const std::vector<std::string>& args) {
         else
             std::fputs(overviewText().c_str(), stderr);
         return kUsageError;
+    }
+
+    if (const std::optional<std::string> version = i2cToolsVersion(options.command)) {
+        out.text("version", *version);
+        return out.writeFailed() ? kBoardFailure : kSuccess;
     }
 
     ParsedCommand command;
