@@ -2,7 +2,8 @@
 # Cross-builds BrelDravo.dll for 32-bit (win32) and 64-bit (win64) Windows
 # hosts, debug and release, with mingw-w64, and puts each with its
 # module-definition file, MinGW import library and header into
-# dist/<win32|win64>/<debug|release>/ with BrelDravo.hpp, dravo.exe and a
+# dist/<win32|win64>/<debug|release>/ with BrelDravo.hpp, dravo.exe (and
+# the i2c-tools names' launchers beside it: i2cget.exe, ...) and a
 # README.txt, and the simulated DLL with the same files into its simulated/
 # folder; then the archives of both builds per architecture and
 # dist/SHA256SUMS (scripts/make-archives.sh). The debug information of the
@@ -21,7 +22,8 @@ for arch in "${archs[@]}"; do
   for config in debug release; do
     tree=$arch-$config
     cmake --preset "$tree" >/dev/null
-    cmake --build --preset "$tree" --target BrelDravo dravo BrelDravoSimulated BrelDravoSimulatedDravo
+    cmake --build --preset "$tree" --target BrelDravo dravo BrelDravoSimulated BrelDravoSimulatedDravo \
+      dravo_i2ctools_names
     rm -rf "dist/$arch/$config" "dist/$arch-symbols/$config"
     cmake --install "build/$tree" --prefix "dist/$arch/$config" --component Unspecified >/dev/null
     cmake --install "build/$tree" --prefix "dist/$arch-symbols/$config" --component symbols >/dev/null

@@ -21,6 +21,12 @@ for tree in win32-debug win32-release win64-debug win64-release; do
   cmp "build/$tree/bin/BrelDravo.dll" "$dist/BrelDravo.dll"
   cmp "build/$tree/bin/simulated/BrelDravo.dll" "$dist/simulated/BrelDravo.dll"
   cmp "build/$tree/bin/simulated/dravo.exe" "$dist/simulated/dravo.exe"
+  # The i2c-tools names' launchers (i2cget.exe, ...) in both folders.
+  for launcher in "$dist"/i2c*.exe; do
+    name=${launcher##*/}
+    cmp "build/$tree/bin/$name" "$launcher"
+    cmp "build/$tree/bin/simulated/$name" "$dist/simulated/$name"
+  done
   # The simulated DLL's host files are the real DLL's.
   for file in BrelDravo.h BrelDravo.def BrelDravo.lib libBrelDravo.dll.a; do
     cmp "$dist/$file" "$dist/simulated/$file"

@@ -30,6 +30,12 @@
 #     dravo-open ARCH CONFIG      without a board `dravo open` exits 1 with
 #                                 the library's line; beside the simulated
 #                                 DLL its board opens
+#     i2ctools ARCH CONFIG        the README's i2c-tools lines typed by
+#                                 the commands' names (i2cget, i2cdetect,
+#                                 ...) run as they stand with the launchers
+#                                 of simulated/ (i2cget.exe, ...) on the
+#                                 README's board: the output it shows, and
+#                                 exit 0 where no failure is printed
 #     loader ARCH missing|other   dravo.exe without its DLL, or beside the
 #                                 other architecture's, fails with the system
 #                                 loader's error before any of its code runs
@@ -255,6 +261,47 @@ opened $path" ]; then
       fail "$arch/$config: simulated dravo.exe open exit $code, printed:"
       echo "$out"
     fi
+    ;;
+
+  i2ctools)
+    arch=$1 config=$2
+    folder=$work/$arch/BrelDravo-$version-$arch/$config/simulated
+    run=$work/i2ctools-$arch-$config
+    rm -rf "$run"
+    mkdir -p "$run/lines"
+    cp tools/dravo/example-image.txt "$run/"
+    # Each name runs its launcher, as a link to dravo would natively.
+    names=$(cd "$folder" && ls i2c*.exe | sed 's/\.exe$//')
+    shell="exec 2>&1"
+    for name in $names; do
+      shell+=$'\n'"$name() { wine '$folder/$name.exe' \"\$@\"; }"
+    done
+    # The README's console lines that start with a name, and the lines
+    # shown below each (LINE.command, LINE.shown); a line that leaves a
+    # job in the background belongs to its block's session.
+    awk -v names=" $(echo $names) " -v out="$run/lines" '
+      /^```/ { console = !console && $0 == "```console"; line = ""; next }
+      !console { next }
+      /^\$ / { line = ""
+        if (index(names, " " $2 " ") && $NF != "&") {
+          line = NR; print substr($0, 3) > (out "/" line ".command"); printf "" > (out "/" line ".shown") }
+        next }
+      line { sub(/[ \t]+$/, ""); print > (out "/" line ".shown") }
+    ' tools/dravo/README.md
+    for command in "$run"/lines/*.command; do
+      line=${command%.command}
+      typed=$(cat "$command")
+      out=$(cd "$run" && BRELDRAVO_SIM_IMAGE=example-image.txt bash -c "$shell"$'\n'"$typed" |
+        tr -d '\r' | sed 's/[ \t]*$//') && code=0 || code=$?
+      shown=$(cat "$line.shown")
+      if [ "$out" = "$shown" ] && { [ $code -eq 0 ] || [[ $out == *"dravo i2c"*": "* ]]; }; then
+        pass "$arch/$config: README line ${line##*/}: $typed"
+      else
+        fail "$arch/$config: README line ${line##*/}: $typed: exit $code (< shown, > printed)"
+        diff <(echo "$shown") <(echo "$out") || true
+      fi
+    done
+    [ -n "$(ls "$run"/lines)" ] || fail "$arch/$config: no README line typed by the names $names"
     ;;
 
   loader)

@@ -2,5 +2,6 @@
 #include "tool.h"
 
 int main(int argc, char** argv) {
-    return dravo::run(std::vector<std::string>(argv + 1, argv + argc));
+    return dravo::runAs(argc > 0 ? argv[0] : "dravo",
+                        std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,7 +1,10 @@
 // dravo: the command-line host of the BrelDravo library. Parses the global
 // options, then runs one subcommand (or a session of them) over one board
 // connection.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,45 @@ std::string versionText() {
     return std::string("dravo ") + DRAVO_VERSION + "\n" + loadedLibraryVersion() + "\n";
 }
 
+// The i2c-tools command a program's path names ("/opt/x/i2cget"; on
+// Windows also "C:\x\I2CGET.EXE"), or "" for any other.
+std::string i2cToolsCommandOf(const std::string& program) {
+#ifdef _WIN32
+    std::string name = program.substr(program.find_last_of("/\\") + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+#else
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+#endif
+    const std::vector<std::string>& names = i2cToolsNames();
+    return std::find(names.begin(), names.end(), name) != names.end() ? name : "";
+}
+
+// What an i2c-tools command's -V (--version) among its options prints
+// ("i2cget version 1.0.0 (dravo 1.0.0)" and the library's); nullopt for
+// other words.
+std::optional<std::string> i2cToolsVersion(const std::vector<std::string>& command) {
+    const std::vector<std::string>& names = i2cToolsNames();
+    if (command.empty() || std::find(names.begin(), names.end(), command[0]) == names.end())
+        return std::nullopt;
+    const auto end = std::find(command.begin(), command.end(), "--");
+    if (std::find(command.begin(), end, "-V") == end &&
+        std::find(command.begin(), end, "--version") == end)
+        return std::nullopt;
+    return command[0] + " version " + DRAVO_VERSION + " (dravo " + DRAVO_VERSION + ")\n" +
+           loadedLibraryVersion() + "\n";
+}
+
 }  // namespace
+
+int runAs(const std::string& program, const std::vector<std::string>& args) {
+    const std::string command = i2cToolsCommandOf(program);
+    if (command.empty()) return run(args);
+    std::vector<std::string> words = {"-q", command};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(words);
+}
 
 int run(const std::vector<std::string>& args) {
     failWritesPastFileSizeLimit();
@@ -54,6 +95,11 @@ int run(const std::vector<std::string>& args) {
         else
             std::fputs(overviewText().c_str(), stderr);
         return kUsageError;
+    }
+
+    if (const std::optional<std::string> version = i2cToolsVersion(options.command)) {
+        out.text("version", *version);
+        return out.writeFailed() ? kBoardFailure : kSuccess;
     }
 
     ParsedCommand command;

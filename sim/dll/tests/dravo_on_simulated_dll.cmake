@@ -22,6 +22,7 @@ breldravo_arguments_after_script("dravo_on_simulated_dll\\.cmake" emulator)
 set(settings)
 set(placed_inf "")
 set(program dravo.exe)
+set(copy_as "")
 if(CASE STREQUAL "session")
   set(args run -k -x session.dravo)
   set(placed_inf [=[C:\Kit\Driver\BrelDravo.inf;C:\Kit\Driver\Tarnel.inf]=])
@@ -73,6 +74,32 @@ elseif(CASE STREQUAL "shown_box")
   set(args -q install --force C:\\Kit)
   list(APPEND settings BRELDRAVO_SIM_MESSAGE_BOXES=show)
   set(exit 1)
+elseif(CASE STREQUAL "i2cget_launcher")
+  # The launcher of that name beside dravo.exe: dravo.exe -q i2cget ...
+  set(program i2cget.exe)
+  set(args -y 1 0x50 0x00)
+  list(APPEND settings BRELDRAVO_SIM_IMAGE=example-image.txt)
+  set(exit 0)
+elseif(CASE STREQUAL "i2cset_launcher_words")
+  # Its command line goes on as it was given: one word with a space, one
+  # with a quote.
+  set(program i2cset.exe)
+  set(args -y "1 2" 0x50 0x10 0x59)
+  set(exit 2)
+elseif(CASE STREQUAL "i2cget_launcher_quote")
+  set(program i2cget.exe)
+  set(args -y 1 "0x5\"0" 0)
+  set(exit 2)
+elseif(CASE STREQUAL "i2cdetect_launcher_refused")
+  set(program i2cdetect.exe)
+  set(args -l)
+  set(exit 2)
+elseif(CASE STREQUAL "i2cget_copy")
+  # A copy of dravo.exe named so, in any case, is that command.
+  set(copy_as I2CGet.EXE)
+  set(args -y 1 0x50 0x00)
+  list(APPEND settings BRELDRAVO_SIM_IMAGE=example-image.txt)
+  set(exit 0)
 elseif(CASE STREQUAL "probe_board")
   set(program open_probe.exe)
   set(args)
@@ -102,9 +129,16 @@ file(COPY ${here}/session.dravo ${here}/image.dravo ${here}/bad-image.txt ${here
           ${here}/chips.txt ${here}/bad-chips.txt
           ${here}/../../../tools/dravo/example-image.txt DESTINATION ${WORK})
 
+set(run ${BIN}/${program})
+if(copy_as)
+  file(COPY_FILE ${BIN}/dravo.exe ${WORK}/${copy_as})
+  file(COPY_FILE ${BIN}/BrelDravo.dll ${WORK}/BrelDravo.dll)
+  set(run ${WORK}/${copy_as})
+endif()
+
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env BRELDRAVO_SIM_TRACE=trace.txt "BRELDRAVO_SIM_PLACED_INF=${placed_inf}"
-          ${settings} ${emulator} ${BIN}/${program} ${args}
+          ${settings} ${emulator} ${run} ${args}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE result OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 # Nothing traced: the simulator never opened the file.

@@ -162,6 +162,20 @@ bool isListed(const std::string& name) {
                        [](const CommandSpec* form) { return form->summary != nullptr; });
 }
 
+const std::vector<std::string>& i2cToolsNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> found;
+        for (const CommandSpec& command : commandTable()) {
+            const std::string name = command.name;
+            if (name.rfind("i2c", 0) == 0 && name.find(' ') == std::string::npos &&
+                std::find(found.begin(), found.end(), name) == found.end())
+                found.push_back(name);
+        }
+        return found;
+    }();
+    return names;
+}
+
 ParsedCommand parseCommand(const std::vector<std::string>& line, Where where, LineScope* scope,
                            ScriptFiles* script) {
     ParsedCommand parsed;

@@ -23,6 +23,10 @@ const std::vector<OptionSpec>& optionsOf(const std::string& name);
 const CommandSpec* formFor(const std::string& name, const std::vector<std::string>& words);
 // Whether the overview lists it (a hidden command has no summary).
 bool isListed(const std::string& name);
+// The commands named as i2c-tools names its programs ("i2cget", ...: the
+// table's commands named i2c...), in the table's order: dravo started under
+// one of these names is that command (runAs, tool.h).
+const std::vector<std::string>& i2cToolsNames();
 
 struct ParsedCommand {
     std::string name;  // "" when no command matched

@@ -21,6 +21,14 @@ bool takeI2cToolsFlags(Words& words);
 MapSlot mapOfChip(const Words& words, std::uint8_t chip);
 inline constexpr OptionSpec kI2cToolsYes = flagOption("-y", nullptr);
 inline constexpr OptionSpec kI2cToolsForce = flagOption("-f", nullptr);
+// What the board cannot serve, refused with the reason wherever typed: -F
+// (the adapter's functionality list) and -l (the list of buses). Every one
+// of them lists both and takes them with refuseUnservedOptions first.
+inline constexpr OptionSpec kI2cToolsFunctionality =
+    flagOption("-F", nullptr).offering(Offered::kNoName).undocumented();
+inline constexpr OptionSpec kI2cToolsBusList =
+    flagOption("-l", nullptr).offering(Offered::kNoName).undocumented();
+void refuseUnservedOptions(Words& words);
 // I2CBUS: a bus number, checked and otherwise ignored.
 void checkBus(const std::string& text);
 // The chip address (named CHIP-ADDRESS, CHIP or ADDRESS): 0x00 to 0xff.

@@ -13,6 +13,17 @@ MapSlot mapOfChip(const Words& words, std::uint8_t chip) {
     return words.scope() ? words.scope()->mapOfDevice(chip) : nullptr;
 }
 
+void refuseUnservedOptions(Words& words) {
+    if (words.takeFlag("-F", nullptr))
+        throw UsageError(
+            "-F is not available: the board lists no adapter functionality; its I2C reads "
+            "and writes byte and word registers");
+    if (words.takeFlag("-l", nullptr))
+        throw UsageError(
+            "-l is not available: the board has no list of I2C buses; dravo drives one board, "
+            "and any I2CBUS number means it");
+}
+
 void checkBus(const std::string& text) { parseNumber({"I2CBUS", 0, 0xFFFFF, false}, text); }
 
 std::uint8_t parseChip(const std::string& text, const char* name) {

@@ -56,6 +56,7 @@ ExitCode runI2cGet(Context& ctx, const GetPlan& plan) {
 }
 
 Action parseI2cGet(Words& words) {
+    refuseUnservedOptions(words);
     const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     words.rejectOtherFlags();
@@ -166,6 +167,7 @@ ExitCode runI2cSet(Context& ctx, const SetPlan& plan) {
 }
 
 Action parseI2cSet(Words& words) {
+    refuseUnservedOptions(words);
     const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     SetPlan plan{};
@@ -212,7 +214,8 @@ std::vector<CommandSpec> i2cGetSetCommands() {
     return {
         {"i2cget",
          "i2cget [-f] [-y] [-a] I2CBUS CHIP-ADDRESS DATA-ADDRESS [MODE [LENGTH]]",
-         {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr)},
+         {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr), kI2cToolsFunctionality,
+          kI2cToolsBusList},
          {{"I2CBUS"}, {"CHIP-ADDRESS"}, {"DATA-ADDRESS"}, {"MODE"}, {"LENGTH"}},
          "read a register with i2cget's arguments",
          "Reads one register of chip CHIP-ADDRESS and prints it as i2cget does: 0x5a,\n"
@@ -239,7 +242,8 @@ std::vector<CommandSpec> i2cGetSetCommands() {
         {"i2cset",
          "i2cset [-fyar] [-m MASK] I2CBUS CHIP DATA-ADDRESS VALUE... [MODE]",
          {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr), flagOption("-r", nullptr),
-          valueOption("-m", "--mask", "MASK").offering(Offered::kShortName)},
+          valueOption("-m", "--mask", "MASK").offering(Offered::kShortName), kI2cToolsFunctionality,
+          kI2cToolsBusList},
          {{"I2CBUS"}, {"CHIP"}, {"DATA-ADDRESS"}, {"VALUE"}, {"MODE"}},
          "write a register with i2cset's arguments",
          "Writes VALUE to one register of chip CHIP as i2cset does; with mode i, the\n"

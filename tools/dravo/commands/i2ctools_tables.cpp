@@ -95,6 +95,7 @@ void parseRange(const std::string& text, DumpPlan& plan) {
 }
 
 Action parseI2cDump(Words& words) {
+    refuseUnservedOptions(words);
     const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     const std::optional<std::string> range = words.takeOption("-r", "--range");
@@ -135,6 +136,7 @@ std::vector<std::string> detectGrid(unsigned last, const TargetProbe& probe) {
 }
 
 Action parseI2cDetect(Words& words) {
+    refuseUnservedOptions(words);
     words.takeFlag("-y", nullptr);
     const bool all = words.takeFlag("-a", nullptr);
     words.takeFlag("-r", nullptr);
@@ -182,7 +184,8 @@ std::vector<CommandSpec> i2cTableCommands() {
          "i2cdetect [-y] [-a] [-r] I2CBUS [FIRST LAST]",
          // -q is refused with a message of its own: the board has no quick write.
          {kI2cToolsYes, flagOption("-a", nullptr), flagOption("-r", nullptr),
-          flagOption("-q", nullptr).offering(Offered::kNoName).undocumented()},
+          flagOption("-q", nullptr).offering(Offered::kNoName).undocumented(),
+          kI2cToolsFunctionality, kI2cToolsBusList},
          {{"I2CBUS"}, {"FIRST"}, {"LAST"}},
          "list the I2C targets with i2cdetect's arguments",
          "Probes the device addresses behind the current hardware address and prints\n"
@@ -207,7 +210,8 @@ std::vector<CommandSpec> i2cTableCommands() {
         {"i2cdump",
          "i2cdump [-f] [-y] [-r FIRST-LAST] [-a] I2CBUS ADDRESS [MODE]",
          {kI2cToolsForce, kI2cToolsYes, flagOption("-a", nullptr),
-          valueOption("-r", "--range", "FIRST-LAST").offering(Offered::kShortName)},
+          valueOption("-r", "--range", "FIRST-LAST").offering(Offered::kShortName),
+          kI2cToolsFunctionality, kI2cToolsBusList},
          {{"I2CBUS"}, {"ADDRESS"}, {"MODE"}},
          "hex table of a chip's registers with i2cdump's arguments",
          "Reads the registers of chip ADDRESS (0x00 to 0xff unless -r) and prints\n"

@@ -98,6 +98,7 @@ ExitCode runWrite(Context& ctx, const TransferPlan& plan) {
 }
 
 Action parseI2cTransfer(Words& words) {
+    refuseUnservedOptions(words);
     const bool force = takeI2cToolsFlags(words);
     words.takeFlag("-a", nullptr);
     const bool verbose = words.takeFlag("-v", nullptr);
@@ -124,7 +125,8 @@ std::vector<CommandSpec> i2cTransferCommands() {
     return {
         {"i2ctransfer",
          "i2ctransfer [-f] [-y] [-v] [-a] I2CBUS DESC [DATA]...",
-         {kI2cToolsForce, kI2cToolsYes, flagOption("-v", nullptr), flagOption("-a", nullptr)},
+         {kI2cToolsForce, kI2cToolsYes, flagOption("-v", nullptr), flagOption("-a", nullptr),
+          kI2cToolsFunctionality, kI2cToolsBusList},
          {{"I2CBUS"}, {"DESC"}, {"DATA"}},
          "read or write registers with i2ctransfer's messages",
          "Sends i2ctransfer's messages where they are a register access, and prints\n"

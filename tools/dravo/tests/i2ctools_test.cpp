@@ -417,7 +417,7 @@ TEST(I2cToolsGrammar, MistakesAreUsageErrorsAndSendNothing) {
         {{"i2cdetect", "-y", "-q", "1"}, "-q is not available: the board has no quick write"},
         {{"i2cdetect", "-y", "1", "3"}, "missing LAST"},
         {{"i2cdetect", "-y", "1", "0x10", "3"}, "LAST out of range: 3"},
-        {{"i2cdetect", "-F", "1"}, "unknown option -F"},
+        {{"i2cdetect", "-F", "1"}, "-F is not available: the board lists no adapter functionality"},
     };
     for (const Wrong& c : cases) {
         const ToolRun run = runTool({c.args, {}, ""});

@@ -173,8 +173,9 @@ ToolRun runTool(const ToolInput& input) {
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    const std::string program = input.program.empty() ? DRAVO_PATH : input.program;
     std::vector<std::string> args = input.args;
-    args.insert(args.begin(), DRAVO_PATH);
+    args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -200,9 +201,10 @@ ToolRun runTool(const ToolInput& input) {
     if (!input.workingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, input.workingDir.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, DRAVO_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " DRAVO_PATH);
+    if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
     const std::string unsent =
         input.signal != 0 ? signalWhenShown(pid, input, tracePath, outPath, outPipe[1]) : "";

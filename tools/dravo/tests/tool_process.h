@@ -40,6 +40,8 @@ struct ToolInput {
     std::string signalWhenOutHas = "";  // stdout holds this text
     bool signalWhenOutBlocks = false;   // stdout is a pipe, left unread until the signal,
                                         // and the process sleeps in a write to it
+
+    std::string program = "";  // what runs instead of the built dravo (a link to it, a shell)
 };
 
 // How long a test waits for a sign that a process got where it means.
