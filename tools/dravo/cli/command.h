@@ -114,4 +114,13 @@ std::string ofTarget(const Context& ctx);
 std::string readFailed(const Context& ctx, std::uint16_t reg, bool wide,
                        const std::string& name = "");
 
+// Writes value to reg, the register of a run after done others. A byte write
+// carries no device address, so the run's first one is led by a word setup
+// that names the target (writeFirstByte), unless named (a read of -m just
+// named it). "" when written, else the failure's message: "Dravo_WriteI2C
+// failed writing 0x12 to byte register 0x0011 of I2C target 0xa050 (the
+// register before it was written)".
+std::string writeRunRegister(Context& ctx, std::uint16_t reg, bool wide, std::uint16_t value,
+                             std::size_t done, bool named);
+
 }  // namespace dravo

@@ -1,6 +1,8 @@
 // Argument checks and formatting that several command groups share.
 #include "cli/command.h"
 
+#include "board/register_io.h"
+
 namespace dravo {
 
 const Field kRegisterField{"REG", 0, 0xFFFF, true};
@@ -64,6 +66,23 @@ std::string ofTarget(const Context& ctx) { return " of I2C target " + hex(ctx.ad
 std::string readFailed(const Context& ctx, std::uint16_t reg, bool wide, const std::string& name) {
     return std::string(readCall(wide)) + " failed reading " + registerKind(wide) + " " +
            hex(reg, 4) + (name.empty() ? "" : " (" + name + ")") + ofTarget(ctx);
+}
+
+std::string writeRunRegister(Context& ctx, std::uint16_t reg, bool wide, std::uint16_t value,
+                             std::size_t done, bool named) {
+    if (done == 0 && !wide && !named) {
+        if (writeFirstByte(ctx.board(), ctx.hwAddress(), ctx.deviceAddress(), reg,
+                           static_cast<std::uint8_t>(value)))
+            return "";
+        return "Dravo_WriteI2CWord (the word setup that names the target) or Dravo_WriteI2C "
+               "failed writing " +
+               valueHex(value, false) + " to byte register " + hex(reg, 4) + ofTarget(ctx) +
+               "; nothing written";
+    }
+    if (writeRegister(ctx.board(), reg, wide, value)) return "";
+    return std::string(writeCall(wide)) + " failed writing " + valueHex(value, wide) + " to " +
+           registerKind(wide) + " " + hex(reg, 4) + ofTarget(ctx) +
+           before(done, "register", "written");
 }
 
 }  // namespace dravo

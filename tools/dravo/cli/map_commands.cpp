@@ -136,7 +136,7 @@ std::optional<Action> applyRegisterMap(const CommandSpec& form, std::vector<std:
                                    static_cast<int>((field.high - field.low) / 4 + 1)}};
             if (form.fieldUse != FieldUse::kWait)
                 return Action([e](Context& ctx) { return runExpect(ctx, e); });
-            WaitPlan plan{e, {}, {}};
+            WaitPlan plan{e, {}, {}, {}};
             setWaitDurations(plan, scan.valueOf("--timeout"), scan.valueOf("--interval"));
             setWaitFailures(plan, scan.valueOf("--failures"));
             return Action([plan](Context& ctx) { return runWait(ctx, plan); });

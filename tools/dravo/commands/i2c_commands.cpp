@@ -118,23 +118,9 @@ ExitCode runSet(Context& ctx, const SetPlan& plan) {
                                ctx.targetHint());
             value = static_cast<std::uint16_t>((*old & ~*plan.mask) | (value & *plan.mask));
         }
-        // A byte write names no device: the first one names its target,
-        // unless -m's read just did.
-        if (i == 0 && !plan.wide && !plan.mask) {
-            if (!writeFirstByte(board, ctx.hwAddress(), ctx.deviceAddress(), reg,
-                                static_cast<std::uint8_t>(value)))
-                return stopped(kBoardFailure,
-                               "Dravo_WriteI2CWord (the word setup that names the target) or "
-                               "Dravo_WriteI2C failed writing " +
-                                   valueHex(value, false) + " to byte register " + hex(reg, 4) +
-                                   ofTarget(ctx) + "; nothing written",
-                               ctx.targetHint());
-        } else if (!writeRegister(board, reg, plan.wide, value))
-            return stopped(kBoardFailure,
-                           std::string(writeCall(plan.wide)) + " failed writing " +
-                               valueHex(value, plan.wide) + " to " + registerKind(plan.wide) + " " +
-                               hex(reg, 4) + ofTarget(ctx) + before(i, "register", "written"),
-                           ctx.targetHint());
+        const std::string failure =
+            writeRunRegister(ctx, reg, plan.wide, value, i, plan.mask.has_value());
+        if (!failure.empty()) return stopped(kBoardFailure, failure, ctx.targetHint());
         written.push_back(value);
         if (!plan.readBack) continue;
         const std::optional<std::uint16_t> back = readRegister(board, reg, plan.wide);

@@ -126,20 +126,9 @@ ExitCode runI2cSet(Context& ctx, const SetPlan& plan) {
         }
         const auto reg = static_cast<std::uint16_t>(plan.first + i);
         const std::uint16_t value = i == 0 ? *first : plan.values[i];
-        // A byte write names no device: the first one names its target,
-        // unless -m's read just did.
-        if (i == 0 && !plan.wide && !plan.mask) {
-            if (!writeFirstByte(ctx.board(), ctx.hwAddress(), ctx.deviceAddress(), reg,
-                                static_cast<std::uint8_t>(value)))
-                return stopped(
-                    "Dravo_WriteI2CWord (the word setup that names the target) or "
-                    "Dravo_WriteI2C failed writing " +
-                    valueHex(value, false) + " to byte register " + hex(reg, 4) + ofTarget(ctx) +
-                    "; nothing written");
-        } else if (!writeRegister(ctx.board(), reg, plan.wide, value))
-            return stopped(std::string(writeCall(plan.wide)) + " failed writing " +
-                           valueHex(value, plan.wide) + " to " + registerKind(plan.wide) + " " +
-                           hex(reg, 4) + ofTarget(ctx) + before(i, "register", "written"));
+        const std::string failure =
+            writeRunRegister(ctx, reg, plan.wide, value, i, plan.mask.has_value());
+        if (!failure.empty()) return stopped(failure);
         written.push_back(value);
     }
     report.set("values", written);

@@ -73,21 +73,8 @@ ExitCode runWrite(Context& ctx, const TransferPlan& plan) {
                            "");
         const auto reg = static_cast<std::uint16_t>(transfer.first + i);
         const std::uint8_t value = transfer.values[i];
-        // A byte write names no device: the first one names its target.
-        if (i == 0) {
-            if (!writeFirstByte(ctx.board(), ctx.hwAddress(), ctx.deviceAddress(), reg, value))
-                return stopped(kBoardFailure,
-                               "Dravo_WriteI2CWord (the word setup that names the target) or "
-                               "Dravo_WriteI2C failed writing " +
-                                   valueHex(value, false) + " to byte register " + hex(reg, 4) +
-                                   ofTarget(ctx) + "; nothing written",
-                               ctx.targetHint());
-        } else if (!writeRegister(ctx.board(), reg, false, value))
-            return stopped(kBoardFailure,
-                           std::string(writeCall(false)) + " failed writing " +
-                               valueHex(value, false) + " to byte register " + hex(reg, 4) +
-                               ofTarget(ctx) + before(i, "register", "written"),
-                           ctx.targetHint());
+        const std::string failure = writeRunRegister(ctx, reg, false, value, i, false);
+        if (!failure.empty()) return stopped(kBoardFailure, failure, ctx.targetHint());
         written.push_back(value);
     }
     report.set("values", written);
