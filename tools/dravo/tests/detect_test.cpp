@@ -43,7 +43,7 @@ struct FailureCase {
 const char kNoAnswerClause[] =
     " gave no answer to two reads, or their exchanges failed (the board cannot tell the two "
     "apart)";
-const char kHint[] =
+const char kBoardHint[] =
     "hint: check that the board is still connected and powered ('dravo open' shows whether it "
     "is found)\n";
 
@@ -78,14 +78,14 @@ std::vector<FailureCase> failureCases() {
         // Every exchange after 0x50's answer fails: the board is gone.
         {"the board gone after 0x50", failing(6, 40), 1, detectRows("-- --", "50 XX XX"),
          "1 answered; 2" + silent + "; 2 could not be probed (XX)", gridRows("-- --", "50 XX XX"),
-         lost + "0x51 to 0x52 (XX) could not be probed\n" + kHint, 10, failed},
+         lost + "0x51 to 0x52 (XX) could not be probed\n" + kBoardHint, 10, failed},
         {"the board gone from the start", failing(1, 40), 1, detectRows("XX XX", "XX XX XX"),
          "0 answered; 5 could not be probed (XX)", gridRows("XX XX", "XX XX XX"),
-         lost + "0x4e to 0x52 (XX) could not be probed\n" + kHint, 11, failed},
+         lost + "0x4e to 0x52 (XX) could not be probed\n" + kBoardHint, 11, failed},
         // The board's own answer failing is a failure of the board.
         {"the hardware address fails", "10", 1, detectRows("-- --", "50 XX XX"),
          "1 answered; 2" + silent + "; 2 could not be probed (XX)", gridRows("-- --", "50 XX XX"),
-         lost + "0x51 to 0x52 (XX) could not be probed\n" + kHint, 10, failed},
+         lost + "0x51 to 0x52 (XX) could not be probed\n" + kBoardHint, 10, failed},
     };
 }
 

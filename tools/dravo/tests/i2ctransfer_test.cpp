@@ -17,7 +17,7 @@ namespace {
 // Chip 0x50 holds its register number in 0x60 to 0x6f, 0x10 to 0x1f in
 // 0x10 to 0x1f and a1 to a4 in 0x0100 to 0x0103; the default target 0xa003
 // is there too.
-const char kImage[] =
+const char kTransferImage[] =
     "I2C target 0xa050 (hardware address 0xa0, device address 0x50): byte registers 0x0010 to "
     "0x001f\n"
     "0010: 10 11 12 13 14 15 16 17 18 19 1a 1b 1c 1d 1e 1f\n"
@@ -73,24 +73,25 @@ std::vector<std::string> writes(unsigned chip, unsigned first,
     return exchanges;
 }
 
-struct Case {
+struct TransferCase {
     std::vector<std::string> args;  // after "i2ctransfer"
     std::string out;
     std::vector<std::string> exchanges;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
+void PrintTo(const TransferCase& c, std::ostream* os) {
     for (const std::string& arg : c.args) *os << arg << ' ';
 }
 
-class I2cTransfer : public ::testing::TestWithParam<Case> {};
+class I2cTransfer : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(I2cTransfer, PrintsWhatI2cTransferPrintsAndSendsTheRegisterRequests) {
     ScratchDir dir;
-    const Case& c = GetParam();
+    const TransferCase& c = GetParam();
     std::vector<std::string> args = {"-q", "i2ctransfer"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ToolRun run = runTool({args, {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}}, ""});
+    const ToolRun run =
+        runTool({args, {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kTransferImage)}}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
@@ -101,42 +102,44 @@ INSTANTIATE_TEST_SUITE_P(
     Dravo, I2cTransfer,
     ::testing::Values(
         // One address byte, then the read: byte registers from there.
-        Case{{"-y", "1", "w1@0x50", "0x64", "r8"},
-             "0x64 0x65 0x66 0x67 0x68 0x69 0x6a 0x6b\n",
-             reads(0x50, 0x64, 8, itsNumber)},
+        TransferCase{{"-y", "1", "w1@0x50", "0x64", "r8"},
+                     "0x64 0x65 0x66 0x67 0x68 0x69 0x6a 0x6b\n",
+                     reads(0x50, 0x64, 8, itsNumber)},
         // Two: a 16-bit register, high byte first.
-        Case{{"-y", "1", "w2@0x50", "0x00", "0x10", "r16"},
-             "0x10 0x11 0x12 0x13 0x14 0x15 0x16 0x17 0x18 0x19 0x1a 0x1b 0x1c 0x1d 0x1e 0x1f\n",
-             reads(0x50, 0x10, 16, itsNumber)},
-        Case{{"-y", "1", "w2@0x50", "0x01", "0x00", "r4@0x50"},
-             "0xa1 0xa2 0xa3 0xa4\n",
-             reads(0x50, 0x100, 4, fromA1)},
+        TransferCase{
+            {"-y", "1", "w2@0x50", "0x00", "0x10", "r16"},
+            "0x10 0x11 0x12 0x13 0x14 0x15 0x16 0x17 0x18 0x19 0x1a 0x1b 0x1c 0x1d 0x1e 0x1f\n",
+            reads(0x50, 0x10, 16, itsNumber)},
+        TransferCase{{"-y", "1", "w2@0x50", "0x01", "0x00", "r4@0x50"},
+                     "0xa1 0xa2 0xa3 0xa4\n",
+                     reads(0x50, 0x100, 4, fromA1)},
         // -v: every message, with its header.
-        Case{{"-y", "-v", "1", "w1@0x50", "0x6e", "r2"},
-             "msg 0: addr 0x50, write, len 1, buf 0x6e\n"
-             "msg 1: addr 0x50, read, len 2, buf 0x6e 0x6f\n",
-             reads(0x50, 0x6e, 2, itsNumber)},
+        TransferCase{{"-y", "-v", "1", "w1@0x50", "0x6e", "r2"},
+                     "msg 0: addr 0x50, write, len 1, buf 0x6e\n"
+                     "msg 1: addr 0x50, read, len 2, buf 0x6e 0x6f\n",
+                     reads(0x50, 0x6e, 2, itsNumber)},
         // The default chip, named in decimal, with bundled flags.
-        Case{{"-fya", "0", "w1@3", "0", "r1"}, "0x07\n", {readByte(0x03, 0, 0x07)}},
+        TransferCase{{"-fya", "0", "w1@3", "0", "r1"}, "0x07\n", {readByte(0x03, 0, 0x07)}},
         // A write alone: the register, then the data; the fills wrap at a byte.
-        Case{{"-y", "1", "w17@0x50", "0x42", "0xff-"},
-             "",
-             writes(0x50, 0x42,
-                    {0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa, 0xf9, 0xf8, 0xf7, 0xf6, 0xf5, 0xf4, 0xf3,
-                     0xf2, 0xf1, 0xf0})},
-        Case{{"-y", "1", "w4@0x50", "0x20", "0xfe+"}, "", writes(0x50, 0x20, {0xfe, 0xff, 0x00})},
-        Case{{"-y", "1", "w5@0x50", "0x20", "1", "0x5a="},
-             "",
-             writes(0x50, 0x20, {0x01, 0x5a, 0x5a, 0x5a})},
-        Case{{"-y", "-v", "1", "w3@0x50", "0x30", "1", "2"},
-             "msg 0: addr 0x50, write, len 3, buf 0x30 0x01 0x02\n",
-             writes(0x50, 0x30, {0x01, 0x02})}));
+        TransferCase{{"-y", "1", "w17@0x50", "0x42", "0xff-"},
+                     "",
+                     writes(0x50, 0x42,
+                            {0xff, 0xfe, 0xfd, 0xfc, 0xfb, 0xfa, 0xf9, 0xf8, 0xf7, 0xf6, 0xf5, 0xf4,
+                             0xf3, 0xf2, 0xf1, 0xf0})},
+        TransferCase{
+            {"-y", "1", "w4@0x50", "0x20", "0xfe+"}, "", writes(0x50, 0x20, {0xfe, 0xff, 0x00})},
+        TransferCase{{"-y", "1", "w5@0x50", "0x20", "1", "0x5a="},
+                     "",
+                     writes(0x50, 0x20, {0x01, 0x5a, 0x5a, 0x5a})},
+        TransferCase{{"-y", "-v", "1", "w3@0x50", "0x30", "1", "2"},
+                     "msg 0: addr 0x50, write, len 3, buf 0x30 0x01 0x02\n",
+                     writes(0x50, 0x30, {0x01, 0x02})}));
 
 // What the writes put in the registers reads back in the same session.
 TEST(I2cTransferSession, AWrittenRunReadsBack) {
     ScratchDir dir;
     const ToolRun run = runTool({{"-q", "run"},
-                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}},
+                                 {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kTransferImage)}},
                                  "i2ctransfer -y 1 w5@0x50 0x64 0x10+\n"
                                  "i2ctransfer -y 1 w1@0x50 0x63 r6\n"
                                  "get 0x00\n"});
@@ -147,7 +150,7 @@ TEST(I2cTransferSession, AWrittenRunReadsBack) {
 
 TEST(I2cTransferJson, OneObjectWithTheValues) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kTransferImage);
     for (const auto& [args, values] :
          std::vector<std::pair<std::vector<std::string>, nlohmann::json>>{
              {{"w1@0x50", "0x60", "r3"}, {0x60, 0x61, 0x62}},
@@ -170,7 +173,7 @@ TEST(I2cTransferJson, OneObjectWithTheValues) {
 // A failed exchange: exit 1 naming it, the bytes read before it printed.
 TEST(I2cTransferFailure, NamesTheFailedRegisterAndKeepsWhatWasRead) {
     ScratchDir dir;
-    const std::string image = dir.write("image", kImage);
+    const std::string image = dir.write("image", kTransferImage);
     struct Failing {
         std::vector<std::string> args;
         std::string failExchange;

@@ -151,7 +151,7 @@ TEST(Signals, AFileSizeLimitStopsADumpImageWithAMessage) {
 }
 
 // All a descriptor gives until its end.
-std::string drain(int fd) {
+std::string readUntilEnd(int fd) {
     std::string text;
     char chunk[65536];
     ssize_t n;
@@ -169,7 +169,9 @@ TEST(Signals, ADumpKilledOutrightLeavesEveryRowItWroteInTheImage) {
     ASSERT_EQ(pipe(ends), 0);
     const int in = open("/dev/null", O_RDONLY);
     ASSERT_GE(in, 0);
-    Start start{{"-q", "dump", "-w", "--image", image, "0", "0xffff"}, in};
+    Start start;
+    start.args = {"-q", "dump", "-w", "--image", image, "0", "0xffff"};
+    start.in = in;
     start.out = ends[1];
     start.errPath = dir.path() + "/stderr";
     const pid_t pid = startTool(start);
@@ -184,7 +186,7 @@ TEST(Signals, ADumpKilledOutrightLeavesEveryRowItWroteInTheImage) {
     kill(pid, SIGKILL);
     EXPECT_EQ(exitCodeOf(pid), 128 + SIGKILL);
     close(ends[1]);
-    const std::string out = drain(ends[0]);
+    const std::string out = readUntilEnd(ends[0]);
     close(ends[0]);
     ASSERT_TRUE(blocked) << "the dump did not fill its stdout pipe: " << readFile(start.errPath);
     // The image: the heading, the columns and whole rows, as stdout got

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "map_refusal.h"
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -23,15 +25,6 @@ using dravo::RegisterMap;
 
 MapSlot mapOf(const std::string& text, const std::string& source) {
     return std::make_shared<const RegisterMap>(RegisterMap::parse(text, source));
-}
-
-std::string refusal(const std::string& text) {
-    try {
-        RegisterMap::parse(text, "regs.map");
-    } catch (const MapError& error) {
-        return error.what();
-    }
-    return "(accepted)";
 }
 
 TEST(ChipLine, NamesTheChipOfTheMap) {
@@ -64,7 +57,7 @@ TEST(ChipLine, AMistakeIsRefusedWithItsLine) {
          "regs.map:1: the chip's name CTRL is also the name of the register on line 2"},
         {"chip SENSOR 3\n", "regs.map: no register in the map"},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(refusal(text), message) << text;
+    for (const auto& [text, message] : cases) EXPECT_EQ(mapRefusal(text), message) << text;
 }
 
 TEST(ChipMapsBinding, AMapIsBoundByItsChipLineOrByDev) {

@@ -8,20 +8,13 @@
 #include <cstdio>
 #include <string>
 
+#include "map_refusal.h"
+
 using dravo::Access;
 using dravo::MapError;
 using dravo::RegisterMap;
 
 namespace {
-
-std::string refusal(const std::string& text) {
-    try {
-        RegisterMap::parse(text, "regs.map");
-    } catch (const MapError& error) {
-        return error.what();
-    }
-    return "(accepted)";
-}
 
 TEST(RegisterMapFile, HoldsRegistersAndFieldsInTheirOrder) {
     const RegisterMap map = RegisterMap::parse(
@@ -111,30 +104,30 @@ TEST(RegisterMapFile, ABadLineIsRefusedWithItsLineAndReason) {
         {"", "regs.map: no register in the map"},
         {"# only comments\n\n", "regs.map: no register in the map"},
     };
-    for (const Case& c : cases) EXPECT_EQ(refusal(c.text), c.message) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(mapRefusal(c.text), c.message) << c.text;
     // A NUL byte (a binary file, say) is a bad line too.
-    EXPECT_EQ(refusal(std::string("CTRL 7 byte\0 ro", 15)),
+    EXPECT_EQ(mapRefusal(std::string("CTRL 7 byte\0 ro", 15)),
               "regs.map:1: the line holds a NUL byte");
 }
 
 TEST(RegisterMapFile, DuplicateNamesAndAddressesAreRefused) {
-    EXPECT_EQ(refusal("CTRL 7 byte\nGAIN 5 byte\nCTRL 8 byte"),
+    EXPECT_EQ(mapRefusal("CTRL 7 byte\nGAIN 5 byte\nCTRL 8 byte"),
               "regs.map:3: register CTRL is already named on line 1");
-    EXPECT_EQ(refusal("CTRL 7 byte\nALIAS 0x07 byte"),
+    EXPECT_EQ(mapRefusal("CTRL 7 byte\nALIAS 0x07 byte"),
               "regs.map:2: ALIAS names byte register 0x0007, already named CTRL on line 1");
-    EXPECT_EQ(refusal("CTRL 7 byte\nCTRL.EN 0\nCTRL.EN 1"),
+    EXPECT_EQ(mapRefusal("CTRL 7 byte\nCTRL.EN 0\nCTRL.EN 1"),
               "regs.map:3: field CTRL.EN is already named on line 2");
     // A byte and a word register at the same address are different registers,
     // and fields of different registers may share a name.
-    EXPECT_EQ(refusal("CTRL 7 byte\nCTRL.EN 0\nWCTRL 7 word\nWCTRL.EN 0"), "(accepted)");
+    EXPECT_EQ(mapRefusal("CTRL 7 byte\nCTRL.EN 0\nWCTRL 7 word\nWCTRL.EN 0"), "(accepted)");
 }
 
 TEST(RegisterMapFile, OverlappingFieldsAreRefused) {
-    EXPECT_EQ(refusal("CTRL 7 byte\nCTRL.EN 4\nCTRL.MODE 5:4"),
+    EXPECT_EQ(mapRefusal("CTRL 7 byte\nCTRL.EN 4\nCTRL.MODE 5:4"),
               "regs.map:3: CTRL.MODE (bits 5:4) overlaps CTRL.EN (bit 4)");
-    EXPECT_EQ(refusal("CFG 2 word\nCFG.LOW 7:0\nCFG.MID 11:7"),
+    EXPECT_EQ(mapRefusal("CFG 2 word\nCFG.LOW 7:0\nCFG.MID 11:7"),
               "regs.map:3: CFG.MID (bits 11:7) overlaps CFG.LOW (bits 7:0)");
-    EXPECT_EQ(refusal("CTRL 7 byte\nCTRL.LOW 3:0\nCTRL.HIGH 7:4"), "(accepted)");
+    EXPECT_EQ(mapRefusal("CTRL 7 byte\nCTRL.LOW 3:0\nCTRL.HIGH 7:4"), "(accepted)");
 }
 
 TEST(RegisterMapFile, LoadNamesTheFileAndRefusesWhatIsNotAMap) {
