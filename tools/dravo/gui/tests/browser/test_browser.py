@@ -185,7 +185,8 @@ def test_an_empty_value_box_writes_nothing_and_says_so_on_its_row(browser, gui):
 
 def test_the_grid_tells_write_only_registers_from_failed_reads(browser, start_gui):
     # The start reads the map's registers in 12 exchanges; the grid's read of
-    # register 4 is exchange 17.
+    # register 4 is exchange 17. Write-only 0x08 is not read, so the failure is
+    # 1 of the 15 registers read.
     server = start_gui(["--map", EXAMPLE_MAP], {**IMAGE, "BRELDRAVO_SIM_FAIL_EXCHANGE": "17"})
     open_page(browser, server)
     browser.find_element(By.ID, "grid-count").clear()
@@ -194,7 +195,7 @@ def test_the_grid_tells_write_only_registers_from_failed_reads(browser, start_gu
     wait(browser, lambda: text(browser, "cell-0004") == "XX")
     failed, write_only = browser.find_element(By.ID, "cell-0004"), browser.find_element(By.ID, "cell-0008")
     assert "failed" in failed.get_attribute("class")
-    assert failed.get_attribute("title").startswith("Dravo_ReadI2C failed reading 1 of 16 byte registers")
+    assert failed.get_attribute("title").startswith("Dravo_ReadI2C failed reading 1 of 15 byte registers")
     assert write_only.text == "--" and "not-read" in write_only.get_attribute("class")
     assert write_only.get_attribute("title") == "not read: write-only in the map"
     assert "BD..." in text(browser, "grid") and "-......." in text(browser, "grid")  # as dump shows them
