@@ -66,7 +66,16 @@ ImageSource::ImageSource(const std::string& path, Words& words, Guard guard)
         now = read_ = plan();
     else if (!script->written(path_))
         now = plan();
-    if (now && words.scope() != nullptr) guard_(*now, *words.scope());
+    // The maps and target as this line has them: later lines of a script
+    // load their maps while it is checked, before this line runs.
+    if (const LineScope* scope = words.scope()) {
+        scope_ = *scope;
+        if (scope->maps != nullptr) {
+            maps_ = std::make_shared<ChipMaps>(*scope->maps);
+            scope_->maps = maps_.get();
+        }
+        if (now) guard_(*now, *scope_);
+    }
 }
 
 ImagePlan ImageSource::plan() const {
@@ -81,7 +90,7 @@ ImagePlan ImageSource::plan() const {
 std::optional<ImagePlan> ImageSource::planFor(Context& ctx) const {
     try {
         ImagePlan read = plan();
-        guard_(read, ctx.scope());
+        if (scope_) guard_(read, *scope_);
         return read;
     } catch (const UsageError& error) {
         ctx.fail(kUsageError, error.what());

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +55,7 @@ public:
     // register of the image in the range.
     ImagePlan plan() const;
     // The same for a running command, with the guard held against the
-    // session's maps and target as they are now: nullopt after reporting
-    // why (exit 2).
+    // maps and target of the line: nullopt after reporting why (exit 2).
     std::optional<ImagePlan> planFor(Context& ctx) const;
 
 private:
@@ -64,6 +64,8 @@ private:
     std::string rangeText_ = "0-0xffff";
     std::optional<ImagePlan> read_;  // read at the parse of a line that runs right after it
     Guard guard_;
+    std::optional<LineScope> scope_;  // the line's, with maps_ for its maps
+    std::shared_ptr<ChipMaps> maps_;  // the maps loaded before the line
 };
 
 // Throws UsageError for the first cell whose register the map of its target

@@ -67,6 +67,17 @@ TEST(ChipMap, AnImageWrittenInTheScriptIsHeldToTheMapsWhenItsLineRuns) {
     const ToolRun done = runTool({{"-q", "run", forced}, kExampleImage, ""});
     EXPECT_EQ(done.exitCode, 0) << done.err;
     EXPECT_EQ(touching(done, "0x0008").size(), 2u) << done.err;
+
+    // A map that a later line loads is not this line's.
+    const ToolRun saved = runTool(
+        {{"-q", "dump", "--image", dir.path() + "/saved.txt", "0", "0xf"}, kExampleImage, ""});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string before = dir.write("before.dravo",
+                                         "verify --image saved.txt\n"
+                                         "map sensor.map\n");
+    const ToolRun verified = runTool({{"-q", "run", before}, kExampleImage, ""});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_EQ(touching(verified, "0x0008").size(), 1u) << verified.err;
 }
 
 TEST(ChipMap, AMapOfOneChipLeavesAnotherChipAlone) {
