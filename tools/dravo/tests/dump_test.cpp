@@ -147,7 +147,9 @@ TEST(DumpImage, ASignalLeavesTheRowsReadInTheImage) {
     const Stop stop = stopIn(run.err);
     ASSERT_GT(stop.line, 0u) << run.err;
     EXPECT_EQ(cellsIn(readFile(dir.path() + "/" + std::to_string(stop.line))), stop.done);
-    if (stop.line > 1) EXPECT_EQ(cellsIn(readFile(dir.path() + "/1")), 65536u);
+    if (stop.line > 1) {
+        EXPECT_EQ(cellsIn(readFile(dir.path() + "/1")), 65536u);
+    }
 }
 
 TEST(DumpImage, AFileThatCannotBeMadeStopsBeforeAnythingIsRead) {

@@ -81,7 +81,9 @@ TEST_P(I2cTools, PrintsWhatI2cToolsPrintsAndSendsItsRequests) {
     const ToolRun run = runTool({args, {{"BRELDRAVO_SIM_IMAGE", dir.write("image", kImage)}}, ""});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
-    if (c.exchangesChecked) EXPECT_THAT(run.exchanges, ElementsAreArray(c.exchanges));
+    if (c.exchangesChecked) {
+        EXPECT_THAT(run.exchanges, ElementsAreArray(c.exchanges));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

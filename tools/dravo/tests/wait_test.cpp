@@ -466,7 +466,9 @@ TEST(Wait, ReportsTheReadsItMade) {
                 std::smatch match;
                 const std::string text = run.out + run.err;
                 ASSERT_TRUE(std::regex_search(text, match, counted)) << c.what << "\n" << text;
-                if (!c.counts.empty()) EXPECT_EQ(match[0], c.counts) << c.what;
+                if (!c.counts.empty()) {
+                    EXPECT_EQ(match[0], c.counts) << c.what;
+                }
                 reads = std::stoul(match[1]);
                 failed = match[3].matched ? std::stoul(match[3]) : 0;
             }
