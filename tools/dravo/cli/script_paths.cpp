@@ -25,11 +25,11 @@ void placeScriptPaths(const CommandSpec& form, std::vector<std::string>& words,
     for (size_t i = 0; i < positionals.size() && i < form.arguments.size(); ++i)
         if (holdsPath(form.arguments[i].holds)) place(words[positionals[i]], 0, script.folder());
     for (size_t option = 0; option < form.options.size(); ++option) {
-        const OptionSpec& spec = form.options[option];
-        if (!holdsPath(spec.holds)) continue;
+        const OptionSpec& described = form.options[option];
+        if (!holdsPath(described.holds)) continue;
         for (const ArgumentScan::ValuePlace& at : scan.valuePlacesAt(option)) {
             place(words[at.word], at.from, script.folder());
-            if (spec.writes) script.addWritten(words[at.word].substr(at.from));
+            if (described.writes) script.addWritten(words[at.word].substr(at.from));
         }
     }
 }

@@ -94,23 +94,7 @@ void offer(Holds holds, const std::string& typed, const std::vector<std::string>
     }
 }
 
-Completion completeWordFrom(const std::vector<std::string>& before, const std::string& typed,
-                            const std::vector<std::string>& names);
-
-}  // namespace
-
-Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
-                        const RegisterMap* map) {
-    return completeWordFrom(before, typed, mapNames(map));
-}
-
-Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
-                        const ChipMaps& maps) {
-    return completeWordFrom(before, typed, maps.names());
-}
-
-namespace {
-
+// completeWord, with the register names Tab offers.
 Completion completeWordFrom(const std::vector<std::string>& before, const std::string& typed,
                             const std::vector<std::string>& names) {
     Completion completion;
@@ -156,5 +140,15 @@ Completion completeWordFrom(const std::vector<std::string>& before, const std::s
 }
 
 }  // namespace
+
+Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
+                        const RegisterMap* map) {
+    return completeWordFrom(before, typed, mapNames(map));
+}
+
+Completion completeWord(const std::vector<std::string>& before, const std::string& typed,
+                        const ChipMaps& maps) {
+    return completeWordFrom(before, typed, maps.names());
+}
 
 }  // namespace dravo

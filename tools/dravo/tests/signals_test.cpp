@@ -93,15 +93,6 @@ bool sleepsInPipeRead(pid_t pid) {
     return wchan.empty() || wchan == "0" || wchan.find("pipe") != std::string::npos;
 }
 
-// The process has its handler for `signal` in place: Linux's SigCgt mask.
-bool catches(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigCgt:", 0) == 0)
-            return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
-    return false;
-}
-
 TEST(Signals, SigtermStopsASessionWaitingOnAnIdlePipe) {
     for (const std::vector<std::string>& run :
          {std::vector<std::string>{"run"}, std::vector<std::string>{"run", "-"}}) {

@@ -87,9 +87,6 @@ size_t exchangesIn(const std::string& tracePath) {
     return count;
 }
 
-namespace {
-
-// The process has its handler for `signal` in place: Linux's SigCgt mask.
 bool catches(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -97,6 +94,8 @@ bool catches(pid_t pid, int signal) {
             return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
     return false;
 }
+
+namespace {
 
 // The pipe has no room for another write and the process sleeps: in its
 // write to the pipe, the only wait a dump has.

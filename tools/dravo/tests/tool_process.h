@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct ToolRun {
@@ -75,6 +76,9 @@ bool eventually(const std::function<bool()>& holds);
 
 // The exchange lines a simulator trace holds so far.
 size_t exchangesIn(const std::string& tracePath);
+
+// The process has its handler for `signal` in place: Linux's SigCgt mask.
+bool catches(pid_t pid, int signal);
 
 // A file's whole text ("" when it cannot be read).
 std::string readFile(const std::string& path);
